@@ -1,0 +1,23 @@
+include(CheckCXXSourceCompiles)
+
+# A static executable starts without the dynamic loader and runs anywhere
+# the same kernel does.  Sanitizer runtimes cannot be linked statically, and
+# some toolchains ship no static libraries at all: those link dynamically.
+function(labirynt_link_static_if_possible target)
+	if(NOT LABIRYNT_STATIC OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+		return()
+	endif()
+	set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+	check_cxx_source_compiles([[
+		#include <filesystem>
+		#include <fstream>
+		#include <iostream>
+		int main() {
+			std::ifstream f("x");
+			std::cout << std::filesystem::is_directory("x") << std::endl;
+		}
+	]] LABIRYNT_CAN_LINK_STATIC)
+	if(LABIRYNT_CAN_LINK_STATIC)
+		target_link_options(${target} PRIVATE -static)
+	endif()
+endfunction()

@@ -1,0 +1,80 @@
+#!/bin/bash
+# Runs the real executable in a fresh, empty working directory and compares
+# its whole standard output, byte for byte, and its exit status.
+#
+# usage: run.sh [--crlf] MODE INPUT EXPECTED -- COMMAND...
+#   MODE      file     INPUT becomes labirynt.txt
+#             none     there is no labirynt.txt
+#             dir      labirynt.txt is a directory
+#             ignored  as file, with arguments, environment and a standard
+#                      input that never ends, none of which may matter
+#             closed   as file, with standard output a pipe nobody reads
+#   INPUT     the maze file, or - for none
+#   EXPECTED  the listing expected, with line feeds
+#   --crlf    every line is expected to end with CR LF (Windows)
+set -u
+
+crlf=0
+if [ "$1" = --crlf ]; then
+	crlf=1
+	shift
+fi
+mode=$1 input=$2 expected=$3
+shift 4
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-e2e.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+	echo "FAIL: $*" >&2
+	exit 1
+}
+
+case $mode in
+file | ignored | closed) cp "$input" "$work/labirynt.txt" || exit 1 ;;
+dir) mkdir "$work/labirynt.txt" ;;
+none) ;;
+*) fail "unknown mode $mode" ;;
+esac
+
+cd "$work" || exit 1
+case $mode in
+closed)
+	# The reader ends before the program starts, so every write fails.
+	exec {pipe}> >(exec true)
+	wait $!
+	"$@" >&"$pipe" 2>stderr
+	status=$?
+	exec {pipe}>&-
+	[ "$status" -eq 0 ] || fail "exit status $status with no reader on standard output"
+	exit 0
+	;;
+ignored)
+	exec {never}< <(exec sleep 120 2>/dev/null)
+	feeder=$!
+	LABIRYNT=x HOME=/nonexistent timeout 60 "$@" -h --help labirynt.txt 5 \
+		<&"$never" >stdout 2>stderr
+	status=$?
+	kill "$feeder" 2>/dev/null
+	exec {never}<&-
+	;;
+*)
+	timeout 60 "$@" </dev/null >stdout 2>stderr
+	status=$?
+	;;
+esac
+
+[ "$status" -eq 0 ] || fail "exit status $status"
+if [ "$crlf" -eq 1 ]; then
+	sed 's/$/\r/' "$expected" >want
+else
+	cp "$expected" want
+fi
+if ! cmp -s want stdout; then
+	echo "expected:" >&2
+	cat -A want >&2
+	echo "got:" >&2
+	cat -A stdout >&2
+	fail "standard output differs"
+fi
+echo "ok: $mode $(basename "$input")"
