@@ -1,0 +1,29 @@
+# The Windows build's tests run here under Wine, quietly, in a prefix of the
+# build tree's own that the build makes once, so no test pays for it.
+find_program(LABIRYNT_WINE wine REQUIRED)
+find_program(LABIRYNT_WINEBOOT wineboot REQUIRED)
+find_program(LABIRYNT_WINESERVER wineserver REQUIRED)
+
+set(LABIRYNT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# No Mono or Gecko: a console program needs neither, and Wine would ask.
+set(LABIRYNT_WINE_ENV env WINEPREFIX=${LABIRYNT_WINEPREFIX} WINEDEBUG=-all
+	WINEDLLOVERRIDES=mscoree,mshtml=)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${LABIRYNT_WINE_ENV} ${LABIRYNT_WINE})
+
+add_custom_command(
+	OUTPUT ${LABIRYNT_WINEPREFIX}/system.reg
+	COMMAND ${LABIRYNT_WINE_ENV} ${LABIRYNT_WINEBOOT} --init
+	COMMAND ${LABIRYNT_WINE_ENV} ${LABIRYNT_WINESERVER} -w
+	COMMENT "Making the Wine prefix")
+add_custom_target(wineprefix ALL DEPENDS ${LABIRYNT_WINEPREFIX}/system.reg)
+
+# One wineserver for the whole test run instead of one per test.
+function(labirynt_wine_fixture)
+	foreach(step start stop)
+		add_test(NAME wine.${step}
+			COMMAND ${LABIRYNT_WINE_ENV} sh ${PROJECT_SOURCE_DIR}/cmake/wine-server.sh ${step}
+				${LABIRYNT_WINE} ${LABIRYNT_WINESERVER})
+	endforeach()
+	set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine)
+	set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+endfunction()
