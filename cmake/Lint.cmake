@@ -1,0 +1,21 @@
+# Static analysis and formatting, run as tests so that one workflow checks
+# them all.
+find_program(LABIRYNT_CLANG_TIDY NAMES clang-tidy clang-tidy-14 REQUIRED)
+find_program(LABIRYNT_CPPCHECK cppcheck REQUIRED)
+find_program(LABIRYNT_CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
+
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+file(GLOB labirynt_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
+file(GLOB labirynt_all_code CONFIGURE_DEPENDS
+	${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
+	${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/fuzz/*.cpp)
+
+add_test(NAME lint.clang_tidy
+	COMMAND ${LABIRYNT_CLANG_TIDY} -p ${CMAKE_BINARY_DIR} --quiet --warnings-as-errors=*
+		${labirynt_sources})
+add_test(NAME lint.cppcheck
+	COMMAND ${LABIRYNT_CPPCHECK} --std=c++17 --language=c++ --error-exitcode=1
+		--enable=warning,style,performance,portability --inline-suppr --quiet
+		-I ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz)
+add_test(NAME lint.clang_format
+	COMMAND ${LABIRYNT_CLANG_FORMAT} --dry-run --Werror ${labirynt_all_code})
