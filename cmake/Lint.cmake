@@ -4,7 +4,6 @@ find_program(LABIRYNT_CLANG_TIDY NAMES clang-tidy clang-tidy-14 REQUIRED)
 find_program(LABIRYNT_CPPCHECK cppcheck REQUIRED)
 find_program(LABIRYNT_CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
 
-set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 file(GLOB labirynt_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
 file(GLOB labirynt_all_code CONFIGURE_DEPENDS
 	${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h

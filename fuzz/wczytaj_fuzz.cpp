@@ -42,14 +42,17 @@ void Sprawdz(bool warunek)
 		std::abort();
 }
 
+// 33 characters and a line feed
+constexpr std::size_t kLinia = 34;
+
 void SprawdzWydruk(const Labirynt& labirynt)
 {
 	std::ostringstream wyjscie;
 	WypiszLabirynt(wyjscie, labirynt);
 	const std::string wydruk = wyjscie.str();
-	Sprawdz(wydruk.size() == static_cast<std::size_t>(N + 1) * 34);
+	Sprawdz(wydruk.size() == static_cast<std::size_t>(N + 1) * kLinia);
 	for (std::size_t linia = 0; linia <= static_cast<std::size_t>(N); linia++)
-		Sprawdz(wydruk.find('\n', linia * 34) == linia * 34 + 33);
+		Sprawdz(wydruk.find('\n', linia * kLinia) == linia * kLinia + kLinia - 1);
 }
 
 } // namespace

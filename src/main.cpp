@@ -7,7 +7,7 @@ int main()
 #ifdef SIGPIPE
 	// A reader that went away must not end the run: output errors are
 	// ignored and the exit status stays 0.
-	std::signal(SIGPIPE, SIG_IGN);
+	(void)std::signal(SIGPIPE, SIG_IGN);
 #endif
 	Labirynt labirynt{};
 

@@ -9,13 +9,12 @@
 
 namespace {
 
-constexpr char kPlik[] = "labirynt.txt";
+constexpr const char* kPlik = "labirynt.txt";
 constexpr char kSciana = 'X';
 
 // Large enough that skipping a very long line costs few system calls, small
 // enough that the resident size hardly moves.
-constexpr std::size_t kBuforPliku = 1U << 16U;
-char buforPliku[kBuforPliku];
+constexpr std::size_t kBuforPliku = std::size_t{1} << 16U;
 
 // Reads the next line, keeping only its first N bytes, so memory does not
 // grow with the line.  Returns false when the read failed: nothing left to
@@ -68,8 +67,9 @@ void WczytajLabirynt(std::istream& wejscie, std::int32_t labirynt[][N])
 
 void WczytajLabirynt(std::int32_t labirynt[][N])
 {
+	static char bufor[kBuforPliku];
 	std::ifstream plik;
-	plik.rdbuf()->pubsetbuf(buforPliku, kBuforPliku);
+	plik.rdbuf()->pubsetbuf(bufor, kBuforPliku);
 	// Binary, so that no C runtime turns Ctrl-Z into the end of the file
 	// or hides a carriage return: every platform sees the same bytes.
 	plik.open(kPlik, std::ios::in | std::ios::binary);

@@ -13,7 +13,10 @@ namespace {
 
 const std::string kNaglowek = "     0  1  2  3  4  5  6  7  8  9\n";
 
-std::string PustyWiersz(int r) { return "  " + std::to_string(r) + std::string(30, ' ') + "\n"; }
+std::string PustyWiersz(int r)
+{
+	return "  " + std::to_string(r) + std::string(30, ' ') + "\n";
+}
 
 std::string Wypisz(const Labirynt& labirynt)
 {
@@ -46,7 +49,8 @@ TEST(WypiszLabirynt, WallsStandOneLeftOfTheirColumnDigit)
 		if (r == 4)
 			oczekiwane += "  4 X " + std::string(24, ' ') + " X \n";
 		else if (r == 9)
-			oczekiwane += "  9" + std::string(15, ' ') + " X " + std::string(12, ' ') + "\n";
+			oczekiwane +=
+			        "  9" + std::string(15, ' ') + " X " + std::string(12, ' ') + "\n";
 		else
 			oczekiwane += PustyWiersz(r);
 	}
@@ -85,7 +89,7 @@ TEST_P(InnaWartoscTest, PrintsAsOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(ValuesOtherThanMinusOne, InnaWartoscTest,
-			 testing::Values(1, -2, 2, INT32_MAX, INT32_MIN));
+                         testing::Values(1, -2, 2, INT32_MAX, INT32_MIN));
 
 // Records how much had been written at each flush.
 class BuforZapisu : public std::stringbuf {
