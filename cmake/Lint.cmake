@@ -3,6 +3,7 @@
 find_program(LABIRYNT_CLANG_TIDY NAMES clang-tidy clang-tidy-14 REQUIRED)
 find_program(LABIRYNT_CPPCHECK cppcheck REQUIRED)
 find_program(LABIRYNT_CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
+find_program(LABIRYNT_MAN man REQUIRED)
 
 file(GLOB labirynt_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
 file(GLOB labirynt_all_code CONFIGURE_DEPENDS
@@ -18,3 +19,7 @@ add_test(NAME lint.cppcheck
 		-I ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz)
 add_test(NAME lint.clang_format
 	COMMAND ${LABIRYNT_CLANG_FORMAT} --dry-run --Werror ${labirynt_all_code})
+# man prints its warnings on standard error and still exits 0.
+add_test(NAME lint.man_page
+	COMMAND sh -c "\"$1\" --warnings -l \"$2\" 2>&1 >/dev/null | grep . >&2 && exit 1; exit 0" sh
+		${LABIRYNT_MAN} ${PROJECT_SOURCE_DIR}/man/labirynt.1)

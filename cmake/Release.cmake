@@ -1,0 +1,26 @@
+# Installation and the release archives.  On Windows everything sits beside
+# the executable, the way a zip file is expected to look there.
+include(GNUInstallDirs)
+
+if(WIN32)
+	install(TARGETS labirynt RUNTIME DESTINATION .)
+	install(FILES README.md LICENSE DESTINATION .)
+	set(CPACK_GENERATOR ZIP)
+	set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+else()
+	install(TARGETS labirynt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+	install(FILES man/labirynt.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+	install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+	set(CPACK_GENERATOR TGZ)
+	set(CPACK_PACKAGE_FILE_NAME
+		${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+
+# include(CPack) leaves the source package's name in CPACK_PACKAGE_FILE_NAME.
+set(LABIRYNT_PACKAGE_NAME ${CPACK_PACKAGE_FILE_NAME})
+set(CPACK_PACKAGE_VENDOR "the labirynt authors")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
