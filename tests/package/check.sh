@@ -8,9 +8,9 @@
 #   FILE...   every other file the archive must hold, and nothing more
 set -u
 
-crlf=0
+crlf=()
 if [ "$1" = --crlf ]; then
-	crlf=1
+	crlf=(--crlf)
 	shift
 fi
 cpack=$1 config=$2 maze=$3 expected=$4 exe=$5
@@ -37,19 +37,13 @@ archives=($(ls "${archives[@]}" 2>/dev/null))
 [ ${#archives[@]} -eq 1 ] || fail "expected one archive, found ${#archives[@]}"
 echo "archive: $(basename "${archives[0]}") ($(stat -c %s "${archives[0]}") bytes)"
 
-mkdir "$work/unpacked" "$work/run"
+mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "${archives[0]}") || fail "cannot unpack"
 got=$(cd "$work/unpacked" && find . -type f | sed 's|^\./||' | sort)
 want=$(printf '%s\n' "${want_files[@]}" | sort)
 [ "$got" = "$want" ] || fail "archive holds:"$'\n'"$got"$'\n'"expected:"$'\n'"$want"
 
-cp "$maze" "$work/run/labirynt.txt"
-cd "$work/run" || exit 1
-"$@" "$work/unpacked/$exe" </dev/null >stdout || fail "exit status $?"
-if [ "$crlf" -eq 1 ]; then
-	sed 's/$/\r/' "$expected" >want
-else
-	cp "$expected" want
-fi
-cmp -s want stdout || { diff want stdout >&2; fail "listing differs"; }
-echo "ok: listing of the unpacked program"
+# Run and compared exactly as the end-to-end cases are; not exec'd, so the
+# trap still removes the unpacked copy.
+bash "$(dirname "$0")/../e2e/run.sh" "${crlf[@]}" file "$maze" "$expected" \
+	-- "$@" "$work/unpacked/$exe"
