@@ -3,8 +3,11 @@ include(CheckCXXSourceCompiles)
 # A static executable starts without the dynamic loader and runs anywhere
 # the same kernel does.  Sanitizer runtimes cannot be linked statically, and
 # some toolchains ship no static libraries at all: those link dynamically.
+# MSVC's linker would only warn about -static; its static runtime is chosen
+# through CMAKE_MSVC_RUNTIME_LIBRARY instead.
 function(labirynt_link_static_if_possible target)
-	if(NOT LABIRYNT_STATIC OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+	if(NOT LABIRYNT_STATIC OR CMAKE_CXX_FLAGS MATCHES "-fsanitize" OR MSVC
+		OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
 		return()
 	endif()
 	set(CMAKE_REQUIRED_LINK_OPTIONS -static)

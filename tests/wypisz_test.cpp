@@ -1,3 +1,4 @@
+#include "bufor_zapisu.h"
 #include "labirynt.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,6 @@
 #include <climits>
 #include <cstddef>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -90,19 +90,6 @@ TEST_P(InnaWartoscTest, PrintsAsOpen)
 
 INSTANTIATE_TEST_SUITE_P(ValuesOtherThanMinusOne, InnaWartoscTest,
                          testing::Values(1, -2, 2, INT32_MAX, INT32_MIN));
-
-// Records how much had been written at each flush.
-class BuforZapisu : public std::stringbuf {
-public:
-	std::vector<std::size_t> oproznienia;
-
-protected:
-	int sync() override
-	{
-		oproznienia.push_back(str().size());
-		return std::stringbuf::sync();
-	}
-};
 
 TEST(WypiszLabirynt, FlushesAtTheEndOfEveryLine)
 {

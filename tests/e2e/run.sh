@@ -25,7 +25,13 @@ shift 4
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-e2e.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 
+# What the program (or valgrind running it) said on standard error is part
+# of the story of a failure.
 fail() {
+	if [ -s "$work/stderr" ]; then
+		echo "standard error:" >&2
+		cat "$work/stderr" >&2
+	fi
 	echo "FAIL: $*" >&2
 	exit 1
 }
