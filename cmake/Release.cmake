@@ -2,25 +2,88 @@
 # the executable, the way a zip file is expected to look there.
 include(GNUInstallDirs)
 
+configure_file(man/labirynt.1.in labirynt.1 @ONLY)
+
 if(WIN32)
 	install(TARGETS labirynt RUNTIME DESTINATION .)
-	install(FILES README.md LICENSE DESTINATION .)
-	set(CPACK_GENERATOR ZIP)
-	set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+	install(FILES README.md LICENSE CHANGELOG.md examples/labirynt.txt DESTINATION .)
+	set(LABIRYNT_ARCHIVE ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
 else()
 	install(TARGETS labirynt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-	install(FILES man/labirynt.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-	install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-	set(CPACK_GENERATOR TGZ)
-	set(CPACK_PACKAGE_FILE_NAME
+	install(FILES ${PROJECT_BINARY_DIR}/labirynt.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+	install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+	install(FILES examples/labirynt.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+	set(LABIRYNT_ARCHIVE
 		${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 
-# include(CPack) leaves the source package's name in CPACK_PACKAGE_FILE_NAME.
-set(LABIRYNT_PACKAGE_NAME ${CPACK_PACKAGE_FILE_NAME})
-set(CPACK_PACKAGE_VENDOR "the labirynt authors")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+# The Debian package gets a dynamically linked twin of the program, as
+# Debian's rules ask: its libraries then come with the system's updates.
+set(LABIRYNT_DEB OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
+	AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+	set(LABIRYNT_DEB ON)
+	add_executable(labirynt_deb src/main.cpp)
+	target_link_libraries(labirynt_deb PRIVATE labirynt_core)
+	target_link_options(labirynt_deb PRIVATE -Wl,-z,relro,-z,now)
+	set_target_properties(labirynt_deb PROPERTIES
+		OUTPUT_NAME labirynt
+		RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/deb)
+endif()
+
+set(LABIRYNT_MAINTAINER "labirynt authors <labirynt@example.org>" CACHE STRING
+	"Maintainer of the Debian package: a name and a mail address")
+
+# The packing script reads this; so do the tests that pack into a folder of
+# their own.
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/pack.conf CONTENT "\
+name='${PROJECT_NAME}'
+version='${PROJECT_VERSION}'
+summary='${PROJECT_DESCRIPTION}'
+maintainer='${LABIRYNT_MAINTAINER}'
+source='${PROJECT_SOURCE_DIR}'
+build='${PROJECT_BINARY_DIR}'
+archive='${LABIRYNT_ARCHIVE}'
+format='$<IF:$<BOOL:${WIN32}>,zip,tar.gz>'
+cmake='${CMAKE_COMMAND}'
+strip='${CMAKE_STRIP}'
+man='${PROJECT_BINARY_DIR}/labirynt.1'
+deb_program='$<$<BOOL:${LABIRYNT_DEB}>:$<TARGET_FILE:labirynt_deb>>'
+")
+
+# What packing needs besides bash, tar and gzip.
+find_program(LABIRYNT_BASH bash)
+set(LABIRYNT_PACK_MISSING)
+if(NOT LABIRYNT_BASH)
+	list(APPEND LABIRYNT_PACK_MISSING bash)
+endif()
+if(WIN32)
+	find_program(LABIRYNT_ZIP zip)
+	if(NOT LABIRYNT_ZIP)
+		list(APPEND LABIRYNT_PACK_MISSING zip)
+	endif()
+endif()
+if(LABIRYNT_DEB)
+	foreach(tool dpkg-deb dpkg-shlibdeps)
+		find_program(LABIRYNT_${tool} ${tool})
+		if(NOT LABIRYNT_${tool})
+			list(APPEND LABIRYNT_PACK_MISSING "${tool} (dpkg-dev)")
+		endif()
+	endforeach()
+endif()
+if(LABIRYNT_PACK_MISSING)
+	set(LABIRYNT_CAN_PACK OFF)
+else()
+	set(LABIRYNT_CAN_PACK ON)
+endif()
+
+if(LABIRYNT_BASH)
+	add_custom_target(packages
+		COMMAND ${LABIRYNT_BASH} ${PROJECT_SOURCE_DIR}/packaging/pack.sh
+			${PROJECT_BINARY_DIR}/pack.conf ${PROJECT_BINARY_DIR}/packages
+		VERBATIM)
+	add_dependencies(packages labirynt)
+	if(LABIRYNT_DEB)
+		add_dependencies(packages labirynt_deb)
+	endif()
+endif()

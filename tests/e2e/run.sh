@@ -9,7 +9,8 @@
 #             ignored  as file, with arguments, environment and a standard
 #                      input that never ends, none of which may matter
 #             closed   as file, with standard output a pipe nobody reads
-#   INPUT     the maze file, or - for none
+#             here     run in the folder INPUT, as it is
+#   INPUT     the maze file, the folder for here, or - for none
 #   EXPECTED  the listing expected, with line feeds
 #   --crlf    every line is expected to end with CR LF (Windows)
 set -u
@@ -38,18 +39,21 @@ fail() {
 
 case $mode in
 file | ignored | closed) cp "$input" "$work/labirynt.txt" || exit 1 ;;
+here) [ -f "$input/labirynt.txt" ] || fail "no labirynt.txt in $input" ;;
 dir) mkdir "$work/labirynt.txt" ;;
 none) ;;
 *) fail "unknown mode $mode" ;;
 esac
 
-cd "$work" || exit 1
+rundir=$work
+[ "$mode" = here ] && rundir=$input
+cd "$rundir" || exit 1
 case $mode in
 closed)
 	# The reader ends before the program starts, so every write fails.
 	exec {pipe}> >(exec true)
 	wait $!
-	"$@" >&"$pipe" 2>stderr
+	"$@" >&"$pipe" 2>"$work/stderr"
 	status=$?
 	exec {pipe}>&-
 	[ "$status" -eq 0 ] || fail "exit status $status with no reader on standard output"
@@ -59,28 +63,28 @@ ignored)
 	exec {never}< <(exec sleep 120 2>/dev/null)
 	feeder=$!
 	LABIRYNT=x HOME=/nonexistent timeout 60 "$@" -h --help labirynt.txt 5 \
-		<&"$never" >stdout 2>stderr
+		<&"$never" >"$work/stdout" 2>"$work/stderr"
 	status=$?
 	kill "$feeder" 2>/dev/null
 	exec {never}<&-
 	;;
 *)
-	timeout 60 "$@" </dev/null >stdout 2>stderr
+	timeout 60 "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
 	status=$?
 	;;
 esac
 
 [ "$status" -eq 0 ] || fail "exit status $status"
 if [ "$crlf" -eq 1 ]; then
-	sed 's/$/\r/' "$expected" >want
+	sed 's/$/\r/' "$expected" >"$work/want"
 else
-	cp "$expected" want
+	cp "$expected" "$work/want"
 fi
-if ! cmp -s want stdout; then
+if ! cmp -s "$work/want" "$work/stdout"; then
 	echo "expected:" >&2
-	cat -A want >&2
+	cat -A "$work/want" >&2
 	echo "got:" >&2
-	cat -A stdout >&2
+	cat -A "$work/stdout" >&2
 	fail "standard output differs"
 fi
 echo "ok: $mode $(basename "$input")"

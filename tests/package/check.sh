@@ -1,11 +1,16 @@
 #!/bin/bash
-# Makes the release archive, unpacks it into an empty folder, checks what it
-# holds, and runs the program from there on the sample maze.
+# Checks the packed release the way a user meets it.
 #
-# usage: check.sh [--crlf] CPACK CONFIG MAZE EXPECTED EXE FILE... -- [RUNNER...]
-#   CONFIG    the build tree's CPackConfig.cmake
-#   EXE       the executable's path inside the archive
-#   FILE...   every other file the archive must hold, and nothing more
+# usage: check.sh [--crlf] checksums OUT
+#        check.sh [--crlf] archive OUT EXPECTED DIR FILE... -- [RUNNER...]
+#        check.sh deb OUT EXPECTED FILE...
+#        check.sh lintian OUT
+#   OUT       the folder that pack.sh filled
+#   EXPECTED  the listing of the sample maze
+#   DIR       where, in the unpacked archive, the program is started: it
+#             must find the sample maze there by itself
+#   FILE...   every file the archive or package holds, and nothing more;
+#             the first is the program
 set -u
 
 crlf=()
@@ -13,14 +18,9 @@ if [ "$1" = --crlf ]; then
 	crlf=(--crlf)
 	shift
 fi
-cpack=$1 config=$2 maze=$3 expected=$4 exe=$5
-shift 5
-want_files=("$exe")
-while [ $# -gt 0 ] && [ "$1" != -- ]; do
-	want_files+=("$1")
-	shift
-done
-shift
+what=$1 out=$2
+shift 2
+here=$(dirname "$0")
 
 fail() {
 	echo "FAIL: $*" >&2
@@ -30,20 +30,77 @@ fail() {
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-package.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 
-"$cpack" --config "$config" -B "$work/out" >"$work/cpack.log" 2>&1 ||
-	{ cat "$work/cpack.log" >&2; fail "cpack"; }
-archives=("$work"/out/*.tar.gz "$work"/out/*.zip)
-archives=($(ls "${archives[@]}" 2>/dev/null))
-[ ${#archives[@]} -eq 1 ] || fail "expected one archive, found ${#archives[@]}"
-echo "archive: $(basename "${archives[0]}") ($(stat -c %s "${archives[0]}") bytes)"
+# Fails unless the files under $1 are exactly the arguments that follow.
+same_files() {
+	local dir=$1 got want
+	shift
+	got=$(cd "$dir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+	want=$(printf '%s\n' "$@" | LC_ALL=C sort)
+	[ "$got" = "$want" ] || fail "holds:"$'\n'"$got"$'\n'"expected:"$'\n'"$want"
+}
 
-mkdir "$work/unpacked"
-(cd "$work/unpacked" && cmake -E tar xf "${archives[0]}") || fail "cannot unpack"
-got=$(cd "$work/unpacked" && find . -type f | sed 's|^\./||' | sort)
-want=$(printf '%s\n' "${want_files[@]}" | sort)
-[ "$got" = "$want" ] || fail "archive holds:"$'\n'"$got"$'\n'"expected:"$'\n'"$want"
+# Runs the program named by $2 in the folder $1, on the maze it finds there,
+# as the end-to-end cases are run; not exec'd, so the trap still cleans up.
+run_in() {
+	local dir=$1
+	shift
+	bash "$here/../e2e/run.sh" "${crlf[@]}" here "$dir" "$expected" -- "$@"
+}
 
-# Run and compared exactly as the end-to-end cases are; not exec'd, so the
-# trap still removes the unpacked copy.
-bash "$(dirname "$0")/../e2e/run.sh" "${crlf[@]}" file "$maze" "$expected" \
-	-- "$@" "$work/unpacked/$exe"
+# The files after the expected listing, up to --, into the array files.
+take_files() {
+	files=()
+	while [ $# -gt 0 ] && [ "$1" != -- ]; do
+		files+=("$1")
+		shift
+	done
+}
+
+case $what in
+checksums)
+	(cd "$out" && sha256sum -c --strict SHA256SUMS) || fail "sha256sum -c"
+	listed=$(sed 's/^[0-9a-f]*  //' "$out/SHA256SUMS")
+	present=$(cd "$out" && ls | grep -vx SHA256SUMS)
+	[ "$listed" = "$present" ] || fail "SHA256SUMS lists:"$'\n'"$listed"$'\n'"the folder holds:"$'\n'"$present"
+	;;
+archive)
+	expected=$1 dir=$2
+	shift 2
+	take_files "$@"
+	shift $((${#files[@]} + 1))
+	archives=$(cd "$out" && ls | grep -E '\.(tar\.gz|zip)$')
+	[ "$(wc -w <<<"$archives")" -eq 1 ] || fail "expected one archive, found: $archives"
+	echo "archive: $archives ($(stat -c %s "$out/$archives") bytes)"
+	mkdir "$work/unpacked"
+	(cd "$work/unpacked" && cmake -E tar xf "$out/$archives") || fail "cannot unpack"
+	same_files "$work/unpacked" "${files[@]}"
+	run_in "$work/unpacked/$dir" "$@" "$work/unpacked/${files[0]}"
+	;;
+deb)
+	expected=$1
+	shift
+	take_files "$@"
+	deb=$(cd "$out" && ls | grep '\.deb$')
+	[ "$(wc -w <<<"$deb")" -eq 1 ] || fail "expected one package, found: $deb"
+	echo "package: $deb ($(stat -c %s "$out/$deb") bytes)"
+	dpkg-deb -f "$out/$deb"
+	depends=$(dpkg-deb -f "$out/$deb" Depends)
+	[[ $depends == *libc6* ]] || fail "Depends does not name the C library: '$depends'"
+	dpkg-deb -x "$out/$deb" "$work/root" || fail "dpkg-deb -x"
+	same_files "$work/root" "${files[@]}"
+	# The manual page as man finds it, and the program on the sample maze.
+	zcat "$work/root/usr/share/man/man1/labirynt.1.gz" | grep -q '^\.TH LABIRYNT 1 ' ||
+		fail "the manual page does not read back"
+	run_in "$work/root/usr/share/doc/labirynt/examples" "$work/root/${files[0]}"
+	;;
+lintian)
+	# Every tag shown, down to pedantic; errors and warnings fail.
+	deb=$(cd "$out" && ls | grep '\.deb$')
+	lintian --display-level '>=pedantic' --show-overrides --fail-on error,warning \
+		"$out/$deb" 2>&1 | grep -v '^running with root privileges'
+	status=${PIPESTATUS[0]}
+	[ "$status" -eq 0 ] || fail "lintian exit status $status"
+	echo "lintian: no error or warning on $deb"
+	;;
+*) fail "unknown check $what" ;;
+esac
