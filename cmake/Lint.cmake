@@ -22,4 +22,4 @@ add_test(NAME lint.clang_format
 # man prints its warnings on standard error and still exits 0.
 add_test(NAME lint.man_page
 	COMMAND sh -c "\"$1\" --warnings -l \"$2\" 2>&1 >/dev/null | grep . >&2 && exit 1; exit 0" sh
-		${LABIRYNT_MAN} ${PROJECT_SOURCE_DIR}/man/labirynt.1)
+		${LABIRYNT_MAN} ${PROJECT_BINARY_DIR}/labirynt.1)
