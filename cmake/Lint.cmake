@@ -8,7 +8,8 @@ find_program(LABIRYNT_MAN man REQUIRED)
 file(GLOB labirynt_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
 file(GLOB labirynt_all_code CONFIGURE_DEPENDS
 	${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
-	${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h ${PROJECT_SOURCE_DIR}/fuzz/*.cpp)
+	${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h
+	${PROJECT_SOURCE_DIR}/tests/windows/*.cpp ${PROJECT_SOURCE_DIR}/fuzz/*.cpp)
 
 add_test(NAME lint.clang_tidy
 	COMMAND ${LABIRYNT_CLANG_TIDY} -p ${CMAKE_BINARY_DIR} --quiet --warnings-as-errors=*

@@ -52,7 +52,6 @@ deb_program='$<$<BOOL:${LABIRYNT_DEB}>:$<TARGET_FILE:labirynt_deb>>'
 ")
 
 # What packing needs besides bash, tar and gzip.
-find_program(LABIRYNT_BASH bash)
 set(LABIRYNT_PACK_MISSING)
 if(NOT LABIRYNT_BASH)
 	list(APPEND LABIRYNT_PACK_MISSING bash)

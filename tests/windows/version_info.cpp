@@ -15,8 +15,8 @@ const char* const kNazwy[] = {"FileVersion",      "ProductVersion", "ProductName
 
 void Wersja(const char* nazwa, DWORD starsze, DWORD mlodsze)
 {
-	std::printf("%s %u.%u.%u.%u\n", nazwa, unsigned{HIWORD(starsze)},
-	            unsigned{LOWORD(starsze)}, unsigned{HIWORD(mlodsze)}, unsigned{LOWORD(mlodsze)});
+	std::printf("%s %u.%u.%u.%u\n", nazwa, unsigned{HIWORD(starsze)}, unsigned{LOWORD(starsze)},
+	            unsigned{HIWORD(mlodsze)}, unsigned{LOWORD(mlodsze)});
 }
 
 } // namespace
