@@ -10,8 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
 
-cmake --preset default >/dev/null
-cmake --build --preset default >/dev/null
+cmake --preset run >/dev/null
+cmake --build build --target labirynt >/dev/null
 exe=$PWD/build/labirynt
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-bench.XXXXXX")
