@@ -1,8 +1,14 @@
 # The Windows build's tests run here under Wine, quietly, in a prefix of the
 # build tree's own that the build makes once, so no test pays for it.
-find_program(LABIRYNT_WINE wine REQUIRED)
-find_program(LABIRYNT_WINEBOOT wineboot REQUIRED)
-find_program(LABIRYNT_WINESERVER wineserver REQUIRED)
+foreach(tool wine wineboot wineserver)
+	string(TOUPPER ${tool} name)
+	find_program(LABIRYNT_${name} ${tool})
+	if(NOT LABIRYNT_${name})
+		message(FATAL_ERROR "${tool} not found. The Windows build's tests run under Wine: "
+			"install it (Debian, Ubuntu: apt-get install wine), or configure with "
+			"-DBUILD_TESTING=OFF to build the program alone.")
+	endif()
+endforeach()
 
 set(LABIRYNT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 # No Mono or Gecko: a console program needs neither, and Wine would ask.
