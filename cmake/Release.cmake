@@ -76,7 +76,7 @@ else()
 	set(LABIRYNT_CAN_PACK ON)
 endif()
 
-if(LABIRYNT_BASH)
+if(LABIRYNT_CAN_PACK)
 	add_custom_target(packages
 		COMMAND ${LABIRYNT_BASH} ${PROJECT_SOURCE_DIR}/packaging/pack.sh
 			${PROJECT_BINARY_DIR}/pack.conf ${PROJECT_BINARY_DIR}/packages
@@ -85,4 +85,10 @@ if(LABIRYNT_BASH)
 	if(LABIRYNT_DEB)
 		add_dependencies(packages labirynt_deb)
 	endif()
+else()
+	list(JOIN LABIRYNT_PACK_MISSING ", " missing)
+	add_custom_target(packages
+		COMMAND ${CMAKE_COMMAND} -E echo "Cannot pack the release without: ${missing}"
+		COMMAND ${CMAKE_COMMAND} -E false
+		VERBATIM)
 endif()
