@@ -38,6 +38,8 @@ normalise() {
 }
 
 # The archive of the installed tree, as `cmake --install` lays it out.
+# Debian's strip, seeing SOURCE_DATE_EPOCH, also writes the commit's time
+# into the exe's header.
 "$cmake" --install "$build" --prefix "$stage/$archive" --strip >/dev/null
 normalise "$stage/$archive"
 case $format in
