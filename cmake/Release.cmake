@@ -70,13 +70,7 @@ if(LABIRYNT_DEB)
 		endif()
 	endforeach()
 endif()
-if(LABIRYNT_PACK_MISSING)
-	set(LABIRYNT_CAN_PACK OFF)
-else()
-	set(LABIRYNT_CAN_PACK ON)
-endif()
-
-if(LABIRYNT_CAN_PACK)
+if(NOT LABIRYNT_PACK_MISSING)
 	add_custom_target(packages
 		COMMAND ${LABIRYNT_BASH} ${PROJECT_SOURCE_DIR}/packaging/pack.sh
 			${PROJECT_BINARY_DIR}/pack.conf ${PROJECT_BINARY_DIR}/packages

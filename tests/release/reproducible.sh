@@ -43,10 +43,7 @@ second=$clone/$build/packages
 
 status=0
 for dir in "$first" "$second"; do
-	(cd "$dir" && sha256sum -c --quiet --strict SHA256SUMS) || {
-		echo "FAIL: sha256sum -c in $dir" >&2
-		status=1
-	}
+	bash "$top/tests/package/check.sh" checksums "$dir" >/dev/null || status=1
 done
 if [ "$(cd "$first" && ls)" != "$(cd "$second" && ls)" ]; then
 	echo "FAIL: the two builds made different files:" >&2
