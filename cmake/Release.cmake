@@ -4,7 +4,7 @@ include(GNUInstallDirs)
 
 configure_file(man/labirynt.1.in labirynt.1 @ONLY)
 
-if(WIN32)
+if(LABIRYNT_FOR_WINDOWS)
 	install(TARGETS labirynt RUNTIME DESTINATION .)
 	install(FILES README.md LICENSE CHANGELOG.md examples/labirynt.txt DESTINATION .)
 	set(LABIRYNT_ARCHIVE ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
@@ -23,7 +23,7 @@ set(LABIRYNT_DEB OFF)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
 	AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
 	set(LABIRYNT_DEB ON)
-	add_executable(labirynt_deb src/main.cpp)
+	add_executable(labirynt_deb $<TARGET_OBJECTS:labirynt_main>)
 	target_link_libraries(labirynt_deb PRIVATE labirynt_core)
 	target_link_options(labirynt_deb PRIVATE -Wl,-z,relro,-z,now)
 	set_target_properties(labirynt_deb PROPERTIES
@@ -44,7 +44,7 @@ maintainer='${LABIRYNT_MAINTAINER}'
 source='${PROJECT_SOURCE_DIR}'
 build='${PROJECT_BINARY_DIR}'
 archive='${LABIRYNT_ARCHIVE}'
-format='$<IF:$<BOOL:${WIN32}>,zip,tar.gz>'
+format='$<IF:$<BOOL:${LABIRYNT_FOR_WINDOWS}>,zip,tar.gz>'
 cmake='${CMAKE_COMMAND}'
 strip='${CMAKE_STRIP}'
 man='${PROJECT_BINARY_DIR}/labirynt.1'
@@ -56,7 +56,7 @@ set(LABIRYNT_PACK_MISSING)
 if(NOT LABIRYNT_BASH)
 	list(APPEND LABIRYNT_PACK_MISSING bash)
 endif()
-if(WIN32)
+if(LABIRYNT_FOR_WINDOWS)
 	find_program(LABIRYNT_ZIP zip)
 	if(NOT LABIRYNT_ZIP)
 		list(APPEND LABIRYNT_PACK_MISSING zip)

@@ -1,5 +1,7 @@
 #include "labirynt.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>

@@ -1,5 +1,6 @@
 #include "labirynt.h"
 
+#include <cstdint>
 #include <iomanip>
 #include <iostream>
 #include <ostream>

@@ -1,6 +1,6 @@
 # Configures the project where no GoogleTest can be found: asking for the
-# tests must stop with advice on how to go on, and leaving them out must
-# build the program.
+# tests must stop with advice on how to go on, while a plain configure, or
+# one that leaves the tests out, must build the program.
 #
 # usage: cmake -D SOURCE=... -D GENERATOR=... [-D TOOLCHAIN=...] -D WORK=...
 #              -P without_googletest.cmake
@@ -38,13 +38,25 @@ expect_stop(installed "GoogleTest was not found." -DLABIRYNT_GTEST_SOURCE_DIR=)
 expect_stop(sources "${WORK}/none) holds no GoogleTest sources."
 	-DLABIRYNT_GTEST_SOURCE_DIR=${WORK}/none)
 
-configure(program -DBUILD_TESTING=OFF)
-if(NOT status EQUAL 0)
-	message(FATAL_ERROR "configure without the tests failed:\n${out}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/program --target labirynt
-	RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT status EQUAL 0)
-	message(FATAL_ERROR "building the program without the tests failed:\n${out}")
-endif()
+# Configures and builds WORK/name, which must work; its configure output
+# must say what tells.
+function(expect_program name tells)
+	configure(${name} ${ARGN})
+	if(NOT status EQUAL 0)
+		message(FATAL_ERROR "${name}: configure failed:\n${out}")
+	endif()
+	string(FIND "${out}" "${tells}" at)
+	if(at EQUAL -1)
+		message(FATAL_ERROR "${name}: configure did not say '${tells}':\n${out}")
+	endif()
+	execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/${name}
+		RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+	if(NOT status EQUAL 0)
+		message(FATAL_ERROR "${name}: the build failed:\n${out}")
+	endif()
+endfunction()
+
+expect_program(plain
+	"Tests not built: GoogleTest was not found. Install it (Debian, Ubuntu: apt-get install libgtest-dev)")
+expect_program(program "Build files have been written" -DBUILD_TESTING=OFF)
 file(REMOVE_RECURSE ${WORK})

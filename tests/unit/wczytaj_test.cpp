@@ -1,4 +1,5 @@
 #include "labirynt.h"
+#include "wypelnij.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,6 @@ Obraz Wiersze(std::initializer_list<const char*> wiersze)
 }
 
 const Obraz kNietkniety = Wiersze({});
-
-void Wypelnij(Labirynt& labirynt, std::int32_t wartosc)
-{
-	for (auto& wiersz : labirynt)
-		for (auto& komorka : wiersz)
-			komorka = wartosc;
-}
 
 // Compares against the picture, where '?' stands for the value the grid held
 // before the reader ran.

@@ -1,5 +1,6 @@
 #include "bufor_zapisu.h"
 #include "labirynt.h"
+#include "wypelnij.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +65,7 @@ TEST(WypiszLabirynt, WallsStandOneLeftOfTheirColumnDigit)
 TEST(WypiszLabirynt, EveryLineIsThirtyThreeCharacters)
 {
 	Labirynt labirynt;
-	for (auto& wiersz : labirynt)
-		for (auto& komorka : wiersz)
-			komorka = -1;
+	Wypelnij(labirynt, -1);
 
 	std::istringstream linie(Wypisz(labirynt));
 	std::string linia;

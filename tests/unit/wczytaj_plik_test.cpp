@@ -2,6 +2,7 @@
 // with standard output caught.
 #include "bufor_zapisu.h"
 #include "labirynt.h"
+#include "wypelnij.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,7 @@ protected:
 		poprzedni_ = fs::current_path();
 		fs::current_path(katalog_);
 		poprzedniBufor_ = std::cout.rdbuf(&wyjscie_);
-		for (auto& wiersz : labirynt_)
-			for (auto& komorka : wiersz)
-				komorka = -1;
+		Wypelnij(labirynt_, -1);
 	}
 
 	void TearDown() override

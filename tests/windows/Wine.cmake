@@ -10,6 +10,7 @@ foreach(tool wine wineboot wineserver)
 	endif()
 endforeach()
 
+set(LABIRYNT_WINE_SERVER ${CMAKE_CURRENT_LIST_DIR}/wine-server.sh)
 set(LABIRYNT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 # No Mono or Gecko: a console program needs neither, and Wine would ask.
 set(LABIRYNT_WINE_ENV env WINEPREFIX=${LABIRYNT_WINEPREFIX} WINEDEBUG=-all
@@ -18,7 +19,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${LABIRYNT_WINE_ENV} ${LABIRYNT_WINE})
 
 add_custom_command(
 	OUTPUT ${LABIRYNT_WINEPREFIX}/system.reg
-	COMMAND ${LABIRYNT_WINE_ENV} sh ${PROJECT_SOURCE_DIR}/cmake/wine-server.sh init
+	COMMAND ${LABIRYNT_WINE_ENV} sh ${LABIRYNT_WINE_SERVER} init
 		${LABIRYNT_WINEBOOT} ${LABIRYNT_WINESERVER}
 	COMMENT "Making the Wine prefix")
 add_custom_target(wineprefix ALL DEPENDS ${LABIRYNT_WINEPREFIX}/system.reg)
@@ -27,7 +28,7 @@ add_custom_target(wineprefix ALL DEPENDS ${LABIRYNT_WINEPREFIX}/system.reg)
 function(labirynt_wine_fixture)
 	foreach(step start stop)
 		add_test(NAME wine.${step}
-			COMMAND ${LABIRYNT_WINE_ENV} sh ${PROJECT_SOURCE_DIR}/cmake/wine-server.sh ${step}
+			COMMAND ${LABIRYNT_WINE_ENV} sh ${LABIRYNT_WINE_SERVER} ${step}
 				${LABIRYNT_WINE} ${LABIRYNT_WINESERVER})
 	endforeach()
 	set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine)
