@@ -25,7 +25,6 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
 	set(LABIRYNT_DEB ON)
 	add_executable(labirynt_deb $<TARGET_OBJECTS:labirynt_main>)
 	target_link_libraries(labirynt_deb PRIVATE labirynt_core)
-	target_link_options(labirynt_deb PRIVATE -Wl,-z,relro,-z,now)
 	set_target_properties(labirynt_deb PROPERTIES
 		OUTPUT_NAME labirynt
 		RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/deb)

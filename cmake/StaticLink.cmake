@@ -1,8 +1,10 @@
 include(CheckCXXSourceCompiles)
 
 # A static executable starts without the dynamic loader and runs anywhere
-# the same kernel does.  Sanitizer runtimes cannot be linked statically, and
-# some toolchains ship no static libraries at all: those link dynamically.
+# the same kernel does.  Where the code is position-independent it is a
+# static PIE, which relocates itself at start-up and so keeps ASLR.
+# Sanitizer runtimes cannot be linked statically, and some toolchains ship
+# no static libraries at all: those link dynamically.
 # MSVC's linker would only warn about -static; its static runtime is chosen
 # through CMAKE_MSVC_RUNTIME_LIBRARY instead.
 function(labirynt_link_static_if_possible target)
@@ -10,7 +12,12 @@ function(labirynt_link_static_if_possible target)
 		OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
 		return()
 	endif()
-	set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+	set(how -static)
+	if(CMAKE_POSITION_INDEPENDENT_CODE AND NOT LABIRYNT_FOR_WINDOWS)
+		set(how -static-pie)
+		set(CMAKE_REQUIRED_FLAGS -fPIE)
+	endif()
+	set(CMAKE_REQUIRED_LINK_OPTIONS ${how})
 	check_cxx_source_compiles([[
 		#include <filesystem>
 		#include <fstream>
@@ -19,8 +26,8 @@ function(labirynt_link_static_if_possible target)
 			std::ifstream f("x");
 			std::cout << std::filesystem::is_directory("x") << std::endl;
 		}
-	]] LABIRYNT_CAN_LINK_STATIC)
-	if(LABIRYNT_CAN_LINK_STATIC)
-		target_link_options(${target} PRIVATE -static)
+	]] LABIRYNT_CAN_LINK${how})
+	if(LABIRYNT_CAN_LINK${how})
+		target_link_options(${target} PRIVATE ${how})
 	endif()
 endfunction()

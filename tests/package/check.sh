@@ -5,12 +5,17 @@
 #        check.sh [--crlf] archive OUT EXPECTED DIR FILE... -- [RUNNER...]
 #        check.sh deb OUT EXPECTED FILE...
 #        check.sh lintian OUT
+#        check.sh hardening OUT tar.gz|zip|deb PROGRAM [CRT|OBJDUMP]
 #   OUT       the folder that pack.sh filled
 #   EXPECTED  the listing of the sample maze
 #   DIR       where, in the unpacked archive, the program is started: it
 #             must find the sample maze there by itself
 #   FILE...   every file the archive or package holds, and nothing more;
 #             the first is the program
+#   CRT       the C runtime's start file (Scrt1.o) that the compiler links:
+#             control-flow protection is required where it was built for it
+#   OBJDUMP   the Windows toolchain's objdump
+#   PROGRAM   the program's path inside the archive or package
 set -u
 
 crlf=()
@@ -54,6 +59,43 @@ take_files() {
 		files+=("$1")
 		shift
 	done
+}
+
+# Debian's own check, less control-flow protection where the C runtime's
+# start file was not built for it (Debian 12): the program cannot have it
+# then, whatever it was compiled with.
+harden_dynamic() {
+	local binary=$1 crt=$2 skip=()
+	if ! readelf -n "$crt" | grep -q 'x86 feature: .*IBT'; then
+		echo "control-flow protection not required: $crt has none"
+		skip=(--nocfprotection)
+	fi
+	hardening-check "${skip[@]}" "$binary" || fail "hardening-check"
+}
+
+# hardening-check takes a static PIE for a shared library, so its parts are
+# read here: static PIE, RELRO, bound at start, no executable stack.
+harden_static_pie() {
+	local binary=$1 segments
+	file "$binary" | tee /dev/stderr | grep -q 'static-pie linked' || fail "not a static PIE"
+	segments=$(readelf -lW "$binary")
+	grep -q 'GNU_RELRO' <<<"$segments" || fail "no RELRO segment"
+	grep -Eq 'GNU_STACK +(0x[0-9a-f]+ +){5}RW ' <<<"$segments" || fail "executable stack"
+	readelf -dW "$binary" | grep -Eq '\(FLAGS\) +BIND_NOW|\(FLAGS_1\).* NOW' ||
+		fail "not bound at start (BIND_NOW)"
+	echo "static PIE, RELRO, BIND_NOW, no executable stack"
+}
+
+# ASLR with high entropy, NX, and the stack guard: the exe holds libssp's
+# message only when code compiled with -fstack-protector calls for it.
+harden_exe() {
+	local binary=$1 objdump=$2 flags
+	flags=$("$objdump" -p "$binary" | sed -n '/^DllCharacteristics/,/^[A-Z]/p')
+	for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+		grep -qw "$flag" <<<"$flags" || fail "no $flag in DllCharacteristics"
+	done
+	grep -qa 'stack smashing detected' "$binary" || fail "no stack protector"
+	echo "DYNAMIC_BASE, HIGH_ENTROPY_VA, NX_COMPAT, stack protector"
 }
 
 case $what in
@@ -101,6 +143,25 @@ lintian)
 	status=${PIPESTATUS[0]}
 	[ "$status" -eq 0 ] || fail "lintian exit status $status"
 	echo "lintian: no error or warning on $deb"
+	;;
+hardening)
+	# The one package of its kind, unpacked as a user would.
+	kind=$1 program=$2 from=${3:-}
+	package=$(cd "$out" && ls | grep -F ".$kind")
+	[ "$(wc -w <<<"$package")" -eq 1 ] || fail "expected one .$kind, found: $package"
+	mkdir "$work/unpacked"
+	case $kind in
+	deb) dpkg-deb -x "$out/$package" "$work/unpacked" ;;
+	*) (cd "$work/unpacked" && cmake -E tar xf "$out/$package") ;;
+	esac || fail "cannot unpack $package"
+	binary=$work/unpacked/$program
+	[ -f "$binary" ] || fail "no $program in $package"
+	echo "$package: $program"
+	case $kind in
+	deb) harden_dynamic "$binary" "$from" ;;
+	tar.gz) harden_static_pie "$binary" ;;
+	zip) harden_exe "$binary" "$from" ;;
+	esac
 	;;
 *) fail "unknown check $what" ;;
 esac

@@ -12,7 +12,8 @@ fi
 status=0
 while read -r dll; do
 	case ${dll,,} in
-	kernel32.dll | msvcrt.dll) echo "ok: $dll" ;;
+	# advapi32: the stack guard's random value comes from it
+	kernel32.dll | msvcrt.dll | advapi32.dll) echo "ok: $dll" ;;
 	*)
 		echo "FAIL: imports $dll" >&2
 		status=1
