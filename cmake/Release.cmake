@@ -33,21 +33,27 @@ endif()
 set(LABIRYNT_MAINTAINER "labirynt authors <labirynt@example.org>" CACHE STRING
 	"Maintainer of the Debian package: a name and a mail address")
 
-# The packing script reads this; so do the tests that pack into a folder of
-# their own.
+if(LABIRYNT_MAINTAINER MATCHES "[\r\n]")
+	message(FATAL_ERROR "LABIRYNT_MAINTAINER must be one line: a name and a mail address")
+endif()
+
+# The packing script reads this, a setting a line, each value as it stands
+# after the first '=': nothing in it is quoted, and nothing is run.  The
+# tests that pack into a folder of their own read it too.
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/pack.conf CONTENT "\
-name='${PROJECT_NAME}'
-version='${PROJECT_VERSION}'
-summary='${PROJECT_DESCRIPTION}'
-maintainer='${LABIRYNT_MAINTAINER}'
-source='${PROJECT_SOURCE_DIR}'
-build='${PROJECT_BINARY_DIR}'
-archive='${LABIRYNT_ARCHIVE}'
-format='$<IF:$<BOOL:${LABIRYNT_FOR_WINDOWS}>,zip,tar.gz>'
-cmake='${CMAKE_COMMAND}'
-strip='${CMAKE_STRIP}'
-man='${PROJECT_BINARY_DIR}/labirynt.1'
-deb_program='$<$<BOOL:${LABIRYNT_DEB}>:$<TARGET_FILE:labirynt_deb>>'
+name=${PROJECT_NAME}
+version=${PROJECT_VERSION}
+summary=${PROJECT_DESCRIPTION}
+maintainer=${LABIRYNT_MAINTAINER}
+source=${PROJECT_SOURCE_DIR}
+changelog=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+build=${PROJECT_BINARY_DIR}
+archive=${LABIRYNT_ARCHIVE}
+format=$<IF:$<BOOL:${LABIRYNT_FOR_WINDOWS}>,zip,tar.gz>
+cmake=${CMAKE_COMMAND}
+strip=${CMAKE_STRIP}
+man=${PROJECT_BINARY_DIR}/labirynt.1
+deb_program=$<$<BOOL:${LABIRYNT_DEB}>:$<TARGET_FILE:labirynt_deb>>
 ")
 
 # What packing needs besides bash, tar and gzip.

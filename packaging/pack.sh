@@ -12,8 +12,23 @@
 # the commit's time), owners are root, and every list of files is sorted.
 set -euo pipefail
 conf=$1 out=$2
-# shellcheck source=/dev/null
-. "$conf"
+
+# The settings are data: each line is KEY=VALUE, and the value is taken as
+# it stands, quotes, dollars and backslashes included.
+settings="name version summary maintainer source changelog build archive format cmake strip man deb_program"
+for key in $settings; do
+	unset "$key"
+done
+while IFS= read -r line || [ -n "$line" ]; do
+	key=${line%%=*}
+	case " $settings " in
+	*" $key "*) printf -v "$key" '%s' "${line#*=}" ;;
+	*) echo "pack: $conf: unknown setting '$key'" >&2 && exit 2 ;;
+	esac
+done <"$conf"
+for key in $settings; do
+	[ -n "${!key+set}" ] || { echo "pack: $conf: no setting '$key'" >&2 && exit 2; }
+done
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 	SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=
@@ -57,32 +72,54 @@ esac
 # The Debian package, laid out as Debian's tools would.
 debian_changelog() {
 	# The newest entry is dated at the commit, so that it is always later
-	# than the one before; older entries at the start of their day.
-	awk -v name="$name" -v maintainer="$maintainer" -v newest="@$SOURCE_DATE_EPOCH" '
+	# than the one before; older entries at the start of their day.  A
+	# section that is not a release (## Unreleased) describes no version
+	# in the package and is left out.
+	# Strings reach awk through the environment: -v would read their
+	# backslashes as escapes.
+	NAME=$name VERSION=$version MAINTAINER=$maintainer NEWEST=@$SOURCE_DATE_EPOCH awk '
+		function fail(why) {
+			print "pack: " FILENAME ":" FNR ": " why > "/dev/stderr"
+			failed = 1
+			exit 1
+		}
 		function close_entry() {
 			if (version == "")
 				return
-			cmd = "date -u -R -d " (entries == 1 ? newest : date)
+			cmd = "date -u -R -d " (entries == 1 ? ENVIRON["NEWEST"] : date)
 			cmd | getline stamp
 			close(cmd)
-			printf "\n -- %s  %s\n", maintainer, stamp
+			printf "\n -- %s  %s\n", ENVIRON["MAINTAINER"], stamp
+			version = ""
 		}
 		/^## / {
 			close_entry()
-			if (version != "")
+			if ($2 !~ /^[0-9]+\.[0-9]+\.[0-9]+$/)
+				next
+			date = $3
+			gsub(/[()]/, "", date)
+			if (date !~ /^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$/)
+				fail("a release heading is \"## VERSION (YYYY-MM-DD)\"")
+			if (entries == 0 && $2 != ENVIRON["VERSION"])
+				fail("the newest release is " $2 ", the package " ENVIRON["VERSION"])
+			if (entries > 0)
 				print ""
 			version = $2
 			entries++
-			date = $3
-			gsub(/[()]/, "", date)
-			printf "%s (%s) unstable; urgency=medium\n\n", name, version
+			printf "%s (%s) unstable; urgency=medium\n\n", ENVIRON["NAME"], version
 			next
 		}
 		version == "" { next }
 		/^- / { print "  * " substr($0, 3); next }
 		/^  / { print "  " $0; next }
-		END { close_entry() }
-	' "$source/CHANGELOG.md"
+		END {
+			if (failed)
+				exit 1
+			if (entries == 0)
+				fail("no release section")
+			close_entry()
+		}
+	' "$changelog"
 }
 
 debian_copyright() {
