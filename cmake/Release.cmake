@@ -3,19 +3,25 @@
 include(GNUInstallDirs)
 
 configure_file(man/labirynt.1.in labirynt.1 @ONLY)
+configure_file(man/labirynt.pl.1.in labirynt.pl.1 @ONLY)
 
+set(LABIRYNT_GUIDES README.md README.pl.md)
 if(LABIRYNT_FOR_WINDOWS)
+	set(LABIRYNT_DOCDIR .)
 	install(TARGETS labirynt RUNTIME DESTINATION .)
-	install(FILES README.md LICENSE CHANGELOG.md examples/labirynt.txt DESTINATION .)
+	install(FILES examples/labirynt.txt DESTINATION .)
 	set(LABIRYNT_ARCHIVE ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
 else()
+	set(LABIRYNT_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 	install(TARGETS labirynt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 	install(FILES ${PROJECT_BINARY_DIR}/labirynt.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-	install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+	install(FILES ${PROJECT_BINARY_DIR}/labirynt.pl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man1
+		RENAME labirynt.1)
 	install(FILES examples/labirynt.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 	set(LABIRYNT_ARCHIVE
 		${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 endif()
+install(FILES ${LABIRYNT_GUIDES} LICENSE CHANGELOG.md DESTINATION ${LABIRYNT_DOCDIR})
 
 # The Debian package gets a dynamically linked twin of the program, as
 # Debian's rules ask: its libraries then come with the system's updates.
@@ -53,6 +59,9 @@ format=$<IF:$<BOOL:${LABIRYNT_FOR_WINDOWS}>,zip,tar.gz>
 cmake=${CMAKE_COMMAND}
 strip=${CMAKE_STRIP}
 man=${PROJECT_BINARY_DIR}/labirynt.1
+man_pl=${PROJECT_BINARY_DIR}/labirynt.pl.1
+docdir=${LABIRYNT_DOCDIR}
+map=${LABIRYNT_MAP}
 deb_program=$<$<BOOL:${LABIRYNT_DEB}>:$<TARGET_FILE:labirynt_deb>>
 ")
 

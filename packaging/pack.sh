@@ -15,7 +15,7 @@ conf=$1 out=$2
 
 # The settings are data: each line is KEY=VALUE, and the value is taken as
 # it stands, quotes, dollars and backslashes included.
-settings="name version summary maintainer source changelog build archive format cmake strip man deb_program"
+settings="name version summary maintainer source changelog build archive format cmake strip man man_pl docdir map deb_program"
 for key in $settings; do
 	unset "$key"
 done
@@ -52,10 +52,71 @@ normalise() {
 	find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-# The archive of the installed tree, as `cmake --install` lays it out.
+# The user's guide for one platform (linux or windows): what is marked
+# for another, or for the source tree alone, is left out.  Marks stand on
+# lines of their own: <!-- only: PLATFORM... --> up to <!-- end -->.
+guide() {
+	PLATFORM=$1 awk '
+		/^<!-- only: .* -->$/ {
+			keep = index(" " $0 " ", " " ENVIRON["PLATFORM"] " ") > 0
+			inside = 1
+			next
+		}
+		/^<!-- end -->$/ { inside = 0; next }
+		!inside || keep
+	' "$2" | cat -s
+}
+
+# Notepad opens .txt files on a double-click; they get CR LF line ends,
+# and UTF-8 text a byte order mark, so that every Notepad reads it right.
+windows_text() {
+	if LC_ALL=C grep -q '[^[:print:][:space:]]' "$1"; then
+		printf '\357\273\277'
+	fi
+	sed 's/$/\r/' "$1"
+}
+
+# The complete source of the release, for the notices' relinking section:
+# the commit's tree, as git archives it, byte for byte the same every time.
+commit=$(git -C "$source" rev-parse --verify -q HEAD 2>/dev/null) || commit=
+source_archive=
+if [ -n "$map" ] && [ -n "$commit" ]; then
+	source_archive=$name-$version-source.tar.gz
+	git -C "$source" archive --format=tar --prefix="$name-$version/" "$commit" |
+		gzip -9n >"$out/$source_archive"
+elif [ -n "$map" ]; then
+	echo "pack: no git checkout: the notices cannot point at the source archive" >&2
+fi
+
+# The archive of the installed tree, as `cmake --install` lays it out, with
+# the guides for its platform and the notices of what the program links.
 # Debian's strip, seeing SOURCE_DATE_EPOCH, also writes the commit's time
 # into the exe's header.
 "$cmake" --install "$build" --prefix "$stage/$archive" --strip >/dev/null
+doc=$stage/$archive/$docdir
+if [ -n "$map" ]; then
+	program=$(cd "$stage" && find "$archive" -type f -perm -u+x -name "$name*" | head -n 1)
+	bash "$source/packaging/notices.sh" "$map" "${program#*/}" "$name" "$version" \
+		"$source_archive" "$commit" >"$doc/THIRD-PARTY-NOTICES"
+fi
+case $format in
+tar.gz)
+	for file in README.md README.pl.md; do
+		guide linux "$source/$file" >"$doc/$file"
+	done
+	;;
+zip)
+	guide windows "$source/README.md" >"$stage/README.txt"
+	guide windows "$source/README.pl.md" >"$stage/CZYTAJ.txt"
+	mv "$doc/LICENSE" "$stage/LICENSE.txt"
+	mv "$doc/CHANGELOG.md" "$stage/CHANGELOG.txt"
+	[ ! -f "$doc/THIRD-PARTY-NOTICES" ] || mv "$doc/THIRD-PARTY-NOTICES" "$stage/THIRD-PARTY-NOTICES.txt"
+	rm "$doc/README.md" "$doc/README.pl.md"
+	for file in README CZYTAJ LICENSE CHANGELOG THIRD-PARTY-NOTICES; do
+		[ ! -f "$stage/$file.txt" ] || windows_text "$stage/$file.txt" >"$doc/$file.txt"
+	done
+	;;
+esac
 normalise "$stage/$archive"
 case $format in
 tar.gz)
@@ -151,9 +212,13 @@ if [ -n "$deb_program" ]; then
 	doc=$root/usr/share/doc/$name
 	install -D -m 0755 "$deb_program" "$root/usr/bin/$name"
 	"$strip" --remove-section=.comment --remove-section=.note --strip-unneeded "$root/usr/bin/$name"
-	mkdir -p "$root/usr/share/man/man1" "$doc/examples"
+	mkdir -p "$root/usr/share/man/man1" "$root/usr/share/man/pl/man1" "$doc/examples"
 	gzip -9n <"$man" >"$root/usr/share/man/man1/$name.1.gz"
+	gzip -9n <"$man_pl" >"$root/usr/share/man/pl/man1/$name.1.gz"
 	cp "$source/examples/labirynt.txt" "$doc/examples/"
+	for file in README.md README.pl.md; do
+		guide linux "$source/$file" >"$doc/$file"
+	done
 	debian_copyright >"$doc/copyright"
 	debian_changelog | gzip -9n >"$doc/changelog.gz"
 	arch=$(dpkg --print-architecture)

@@ -6,6 +6,7 @@
 #        check.sh deb OUT EXPECTED FILE...
 #        check.sh lintian OUT
 #        check.sh hardening OUT tar.gz|zip|deb PROGRAM [CRT|OBJDUMP]
+#        check.sh notices OUT tar.gz|zip MAP NOTICES
 #   OUT       the folder that pack.sh filled
 #   EXPECTED  the listing of the sample maze
 #   DIR       where, in the unpacked archive, the program is started: it
@@ -16,6 +17,8 @@
 #             control-flow protection is required where it was built for it
 #   OBJDUMP   the Windows toolchain's objdump
 #   PROGRAM   the program's path inside the archive or package
+#   MAP       the linker's map of the program in the archive
+#   NOTICES   the path of the notices inside the archive
 set -u
 
 crlf=()
@@ -50,6 +53,22 @@ run_in() {
 	local dir=$1
 	shift
 	bash "$here/../e2e/run.sh" "${crlf[@]}" here "$dir" "$expected" -- "$@"
+}
+
+# The user's guides under $1 show listings that the program, run as the
+# rest of the arguments say, prints; those for Notepad end every line with
+# CR LF.
+check_guides() {
+	local dir=$1 guides
+	shift
+	mapfile -t guides < <(find "$dir" -type f \( -name 'README*' -o -name 'CZYTAJ*' \) | sort)
+	[ ${#guides[@]} -gt 0 ] || fail "no user's guide in $dir"
+	for guide in "${guides[@]}"; do
+		if [[ $guide == *.txt ]] && grep -q $'[^\r]$\|^$' "$guide"; then
+			fail "$guide has lines without CR LF"
+		fi
+	done
+	bash "$here/../docs/listings.sh" "${crlf[@]}" "${guides[@]}" -- "$@" || fail "listings"
 }
 
 # The files after the expected listing, up to --, into the array files.
@@ -110,13 +129,14 @@ archive)
 	shift 2
 	take_files "$@"
 	shift $((${#files[@]} + 1))
-	archives=$(cd "$out" && ls | grep -E '\.(tar\.gz|zip)$')
+	archives=$(cd "$out" && ls | grep -E '\.(tar\.gz|zip)$' | grep -v -- '-source\.tar\.gz$')
 	[ "$(wc -w <<<"$archives")" -eq 1 ] || fail "expected one archive, found: $archives"
 	echo "archive: $archives ($(stat -c %s "$out/$archives") bytes)"
 	mkdir "$work/unpacked"
 	(cd "$work/unpacked" && cmake -E tar xf "$out/$archives") || fail "cannot unpack"
 	same_files "$work/unpacked" "${files[@]}"
 	run_in "$work/unpacked/$dir" "$@" "$work/unpacked/${files[0]}"
+	check_guides "$work/unpacked" "$@" "$work/unpacked/${files[0]}"
 	;;
 deb)
 	expected=$1
@@ -134,6 +154,10 @@ deb)
 	zcat "$work/root/usr/share/man/man1/labirynt.1.gz" | grep -q '^\.TH LABIRYNT 1 ' ||
 		fail "the manual page does not read back"
 	run_in "$work/root/usr/share/doc/labirynt/examples" "$work/root/${files[0]}"
+	check_guides "$work/root" "$work/root/${files[0]}"
+	# The Polish one as man -L pl finds it once installed.
+	LC_ALL=C.UTF-8 MANPATH=$work/root/usr/share/man man -L pl labirynt 2>&1 |
+		grep -q '^NAZWA' || fail "man -L pl does not show the Polish manual page"
 	;;
 lintian)
 	# Every tag shown, down to pedantic; errors and warnings fail.
@@ -147,7 +171,7 @@ lintian)
 hardening)
 	# The one package of its kind, unpacked as a user would.
 	kind=$1 program=$2 from=${3:-}
-	package=$(cd "$out" && ls | grep -F ".$kind")
+	package=$(cd "$out" && ls | grep -F ".$kind" | grep -v -- '-source\.tar\.gz$')
 	[ "$(wc -w <<<"$package")" -eq 1 ] || fail "expected one .$kind, found: $package"
 	mkdir "$work/unpacked"
 	case $kind in
@@ -162,6 +186,36 @@ hardening)
 	tar.gz) harden_static_pie "$binary" ;;
 	zip) harden_exe "$binary" "$from" ;;
 	esac
+	;;
+notices)
+	# Every library file that the map shows in the program must be named,
+	# with its Debian package and that package's copyright, in the notices.
+	kind=$1 map=$2 notices=$3
+	package=$(cd "$out" && ls | grep -F ".$kind" | grep -v -- '-source\.tar\.gz$')
+	mkdir "$work/unpacked"
+	(cd "$work/unpacked" && cmake -E tar xf "$out/$package") || fail "cannot unpack $package"
+	text=$work/unpacked/$notices
+	[ -f "$text" ] || fail "no $notices in $package"
+	tr -d '\r' <"$text" >"$work/notices"
+	libraries=$(sed -n 's/^\(\/[^( ]*\.a\)(.*/\1/p; s/^LOAD \(\/.*\.o\)$/\1/p' "$map" |
+		xargs -r realpath | sort -u)
+	[ -n "$libraries" ] || fail "the map names no library"
+	for library in $libraries; do
+		owner=$(dpkg-query -S "$library" 2>/dev/null | head -n 1 | cut -d: -f1)
+		[ -n "$owner" ] || fail "$library is in the program, and in no package"
+		version=$(dpkg-query -W -f '${Version}' "$owner")
+		section=$(sed -n "/^== $owner $version ==\$/,/^== /p" "$work/notices")
+		[ -n "$section" ] || fail "$(basename "$library") ($owner $version) has no notice"
+		grep -q "^In the program: .*$(basename "$library")" <<<"$section" ||
+			fail "the notice of $owner does not name $(basename "$library")"
+		grep -Eq '^(Copyright file: /usr/share/doc/|Copyright: the same file as )' <<<"$section" ||
+			fail "the notice of $owner holds no copyright"
+		echo "ok: $(basename "$library"): $owner $version"
+	done
+	if grep -q '^  libc6-dev ' "$work/notices"; then
+		grep -q '^== Relinking with another GNU C Library ==$' "$work/notices" ||
+			fail "glibc is linked statically, and the notices do not say how to relink"
+	fi
 	;;
 *) fail "unknown check $what" ;;
 esac

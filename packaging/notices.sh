@@ -1,0 +1,131 @@
+#!/bin/bash
+# Writes the notices of the libraries that a statically linked program
+# contains, as the linker's map of that program names them: for each Debian
+# package the parts came from, its version, where its source is, and its
+# copyright file, then the full texts of the licences those files point to.
+# Fails when a part comes from no package, since its notice is then unknown.
+#
+# usage: notices.sh MAP PROGRAM NAME VERSION [SOURCE_ARCHIVE COMMIT]
+#   MAP             the linker's map (-Wl,-Map) of the shipped program
+#   PROGRAM         the program's path in the archive, for the text
+#   NAME VERSION    this project's
+#   SOURCE_ARCHIVE  the project's source archive published beside it
+#   COMMIT          the commit it was built from
+set -euo pipefail
+map=$1 program=$2 name=$3 version=$4 source_archive=${5:-} commit=${6:-}
+export LC_ALL=C
+
+# Every file of the system's that went into the program: the archive
+# members the linker took (by their archive) and the start-up objects it
+# loaded.  Our own objects and libraries have relative paths.
+linked_files() {
+	{
+		awk '/^Archive member included/ { on = 1; next }
+			/^(Discarded input sections|Memory Configuration)/ { on = 0 }
+			on && /^\// { sub(/\(.*/, ""); print }' "$map"
+		awk '$1 == "LOAD" && $2 ~ /^\/.*\.o$/ { print $2 }' "$map"
+	} | while read -r file; do realpath "$file"; done | sort -u
+}
+
+files=$(linked_files)
+[ -n "$files" ] || { echo "notices: $map names no library" >&2 && exit 1; }
+
+# file -> package, failing for a file that no package holds.
+declare -A package_of
+for file in $files; do
+	owner=$(dpkg-query -S "$file" 2>/dev/null | head -n 1) || owner=
+	if [ -z "$owner" ]; then
+		echo "notices: no Debian package holds $file, so its licence notice is unknown;" \
+			"link it from a package, or add its notice by hand" >&2
+		exit 1
+	fi
+	package_of[$file]=${owner%%:*}
+done
+packages=$(printf '%s\n' "${package_of[@]}" | sort -u)
+
+files_of() {
+	for file in $files; do
+		[ "${package_of[$file]}" = "$1" ] && basename "$file"
+	done | sort -u | paste -sd ' ' | sed 's/ /, /g'
+}
+field() { dpkg-query -W -f "\${$2}" "$1"; }
+copyright_of() { readlink -f "/usr/share/doc/$1/copyright"; }
+
+echo "Notices of the libraries in $name $version"
+echo
+echo "$program is linked statically: it contains parts of the libraries below,"
+echo "as the linker put them in.  Each section names the Debian package they"
+echo "came from, its version, where its source is, and the package's copyright"
+echo "file.  The full texts of the licences those files refer to follow at the"
+echo "end."
+echo
+for package in $packages; do
+	printf '  %s %s: %s\n' "$package" "$(field "$package" Version)" "$(files_of "$package")"
+done
+
+for package in $packages; do
+	[ "$(field "$package" source:Package)" = glibc ] || continue
+	cat <<-EOF
+
+		== Relinking with another GNU C Library ==
+
+		The GNU C Library is licensed under the GNU Lesser General Public License
+		2.1.  To run $name with a modified version of it, build $name again from
+		its complete source and link it with your library.
+	EOF
+	if [ -n "$source_archive" ]; then
+		cat <<-EOF
+			The complete source of this release is $source_archive,
+			published beside this archive; it is commit $commit,
+			tagged v$version.  With CMake, Ninja and a C++ compiler installed:
+
+			    tar xzf $source_archive
+			    cd $name-$version
+		EOF
+	else
+		echo "With the source of this release, CMake, Ninja and a C++ compiler:"
+		echo
+	fi
+	cat <<-EOF
+		    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \\
+		        -DCMAKE_EXE_LINKER_FLAGS='-L/path/to/your/glibc/lib'
+		    cmake --build build
+
+		The program is then build/$name.  Without the linker flags it is linked
+		with the system's library, as released.
+	EOF
+done
+
+declare -A shown
+for package in $packages; do
+	source_package=$(field "$package" source:Package)
+	source_version=$(field "$package" source:Version)
+	copyright=$(copyright_of "$package")
+	echo
+	echo "== $package $(field "$package" Version) =="
+	echo
+	echo "In the program: $(files_of "$package")"
+	echo "Source: Debian's source package $source_package, version $source_version;"
+	echo "  'apt-get source $source_package=$source_version' fetches it, and"
+	echo "  Debian's snapshot archive keeps every version."
+	if [ -n "${shown[$copyright]:-}" ]; then
+		echo "Copyright: the same file as ${shown[$copyright]}'s, above."
+		continue
+	fi
+	shown[$copyright]=$package
+	echo "Copyright file: /usr/share/doc/$package/copyright"
+	echo
+	cat "$copyright"
+done
+
+echo
+echo "== Licence texts =="
+for license in $(for package in $packages; do
+	grep -o '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]' "$(copyright_of "$package")" || true
+done | while read -r path; do readlink -f "$path"; done | sort -u); do
+	[ -f "$license" ] || continue
+	echo
+	echo "--- $(basename "$license") ($license) ---"
+	echo
+	cat "$license"
+done

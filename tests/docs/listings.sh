@@ -1,0 +1,73 @@
+#!/bin/bash
+# Every maze listing that a guide shows must be, byte for byte, what the
+# program prints for the maze shown before it.  A listing is a fenced block
+# that starts with the column numbers; its maze is the fenced block before
+# it.  A guide that shows no listing fails, since then nothing was checked.
+#
+# usage: listings.sh [--crlf] GUIDE... -- COMMAND...
+#   --crlf   the program ends its lines with CR LF (Windows)
+#   GUIDE    a guide as Markdown, or as text with CR LF line ends
+set -u
+crlf=()
+if [ "$1" = --crlf ]; then
+	crlf=(--crlf)
+	shift
+fi
+guides=()
+while [ "$1" != -- ]; do
+	guides+=("$1")
+	shift
+done
+shift
+here=$(dirname "$0")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-listings.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+
+status=0
+for guide in "${guides[@]}"; do
+	rm -f "$work"/*.maze "$work"/*.listing
+	# The blocks keep their bytes, carriage returns included; the listing
+	# is compared with its line ends made the program's.
+	awk -v out="$work" '
+		{ line = $0; sub(/\r$/, "", line) }
+		line ~ /^```/ {
+			if (!inside) { inside = 1; text = ""; first = ""; next }
+			inside = 0
+			if (first == "     0  1  2  3  4  5  6  7  8  9") {
+				if (maze == "")
+					exit 1
+				n++
+				printf "%s", maze >(out "/" n ".maze")
+				printf "%s", text >(out "/" n ".listing")
+			} else
+				maze = text
+			next
+		}
+		inside {
+			if (first == "")
+				first = line
+			text = text $0 "\n"
+		}
+	' "$guide" || {
+		echo "FAIL: $guide: a listing with no maze before it" >&2
+		status=1
+		continue
+	}
+	found=$(find "$work" -name '*.listing' | wc -l)
+	if [ "$found" -eq 0 ]; then
+		echo "FAIL: $guide shows no listing" >&2
+		status=1
+		continue
+	fi
+	for listing in "$work"/*.listing; do
+		tr -d '\r' <"$listing" >"$listing.lf"
+		bash "$here/../e2e/run.sh" "${crlf[@]}" file "${listing%.listing}.maze" "$listing.lf" \
+			-- "$@" >/dev/null || {
+			echo "FAIL: $guide: listing $(basename "$listing" .listing) differs" >&2
+			status=1
+		}
+	done
+	[ "$status" -ne 0 ] || echo "ok: $guide ($found listings)"
+done
+exit $status
