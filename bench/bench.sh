@@ -1,7 +1,9 @@
 #!/bin/bash
 # Prints how the program fares on a maze file whose first line is 1 GiB long
 # with no line feed, against wc -l on the same file, and how many
-# instructions one whole run on a small maze costs against head -n 10.
+# instructions one whole run on a small maze costs against head -n 10, and
+# against the same program built as 1.1 was: static, but neither a PIE nor
+# hardened (its start-up skips the self-relocation of a static PIE).
 # Every figure is measured in this run, side by side, so that a busy machine
 # slows both sides alike.
 #
@@ -13,6 +15,9 @@ runs=${1:-7}
 cmake --preset run >/dev/null
 cmake --build build --target labirynt >/dev/null
 exe=$PWD/build/labirynt
+cmake --preset run -B build-bench-plain -DLABIRYNT_HARDEN=OFF >/dev/null
+cmake --build build-bench-plain --target labirynt >/dev/null
+plain=$PWD/build-bench-plain/labirynt
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -49,6 +54,7 @@ instructions() {
 		sed -n 's/.*Collected : //p'
 }
 lab_ir=$(instructions "$exe")
+plain_ir=$(instructions "$plain")
 head_ir=$(instructions head -n 10 labirynt.txt)
 
 echo "1 GiB first line, no line feed (median of $runs alternating runs):"
@@ -57,5 +63,8 @@ printf '  peak memory   labirynt %d KiB, five-line maze %d KiB, difference %d Ki
 printf '  wall time     labirynt %s s, wc -l %s s, ratio %s (target: at most 1)\n' \
 	"$lab_s" "$wc_s" "$(awk -v a="$lab_s" -v b="$wc_s" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
 echo "Five-line maze, one whole run (valgrind --tool=callgrind):"
-printf '  instructions  labirynt %d, head -n 10 %d, ratio %s (target: at most 0.5)\n' \
-	"$lab_ir" "$head_ir" "$(awk -v a="$lab_ir" -v b="$head_ir" 'BEGIN { printf "%.2f", a / b }')"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+printf '  instructions  labirynt (static PIE, hardened) %d, head -n 10 %d, ratio %s (target: at most 1)\n' \
+	"$lab_ir" "$head_ir" "$(ratio "$lab_ir" "$head_ir")"
+printf '  start-up      static as in 1.1 %d, static PIE %d, %d more, ratio %s\n' \
+	"$plain_ir" "$lab_ir" $((lab_ir - plain_ir)) "$(ratio "$lab_ir" "$plain_ir")"

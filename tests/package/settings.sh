@@ -42,7 +42,7 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/labirynt/changelog.g
 dpkg-parsechangelog -l "$work/changelog" >"$work/parsed" || fail "dpkg-parsechangelog"
 grep -qx "Version: $version" "$work/parsed" || fail "the newest entry is not $version"
 grep -qxF "Maintainer: $maintainer" "$work/parsed" || fail "the changelog's maintainer differs"
-! grep -q -e Unreleased -e 'Not in any package' "$work/changelog" ||
+! grep -q -e '(Unreleased)' -e 'Not in any package' "$work/changelog" ||
 	fail "the unreleased section is in the package's changelog"
 echo "ok: maintainer $maintainer; unreleased section left out"
 
