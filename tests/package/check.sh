@@ -81,13 +81,19 @@ take_files() {
 }
 
 # Debian's own check, less control-flow protection where the C runtime's
-# start file was not built for it (Debian 12): the program cannot have it
-# then, whatever it was compiled with.
+# start file was not built for it (Debian 12 and 13): the program cannot
+# have it then, whatever it was compiled with.
 harden_dynamic() {
 	local binary=$1 crt=$2 skip=()
 	if ! readelf -n "$crt" | grep -q 'x86 feature: .*IBT'; then
 		echo "control-flow protection not required: $crt has none"
 		skip=(--nocfprotection)
+	fi
+	# Newer hardening-check also asks for AArch64's branch protection,
+	# which no other machine has.
+	if ! readelf -h "$binary" | grep -q 'Machine: *AArch64' &&
+		hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+		skip+=(--nobranchprotection)
 	fi
 	hardening-check "${skip[@]}" "$binary" || fail "hardening-check"
 }
