@@ -16,7 +16,7 @@ function(labirynt_no_googletest why)
 		"  or configure with -DBUILD_TESTING=OFF to build the program alone.")
 endfunction()
 
-# Sets found, and why when it is not.
+# Leaves in why what is missing, or nothing when GoogleTest is there.
 macro(labirynt_look_for_googletest)
 	set(why)
 	if(LABIRYNT_GTEST_SOURCE_DIR)

@@ -67,13 +67,23 @@ guide() {
 	' "$2" | cat -s
 }
 
-# Notepad opens .txt files on a double-click; they get CR LF line ends,
-# and UTF-8 text a byte order mark, so that every Notepad reads it right.
+# Both guides, for Linux, into the folder $1.
+linux_guides() {
+	for file in README.md README.pl.md; do
+		guide linux "$source/$file" >"$1/$file"
+	done
+}
+
+# Standard input as Notepad opens it on a double-click: CR LF line ends,
+# and a byte order mark before UTF-8 text, so that every Notepad reads it
+# right.
 windows_text() {
-	if LC_ALL=C grep -q '[^[:print:][:space:]]' "$1"; then
+	local text
+	text=$(cat && echo .)
+	if LC_ALL=C grep -q '[^[:print:][:space:]]' <<<"$text"; then
 		printf '\357\273\277'
 	fi
-	sed 's/$/\r/' "$1"
+	printf '%s' "${text%.}" | sed 's/$/\r/'
 }
 
 # The complete source of the release, for the notices' relinking section:
@@ -100,20 +110,15 @@ if [ -n "$map" ]; then
 		"$source_archive" "$commit" >"$doc/THIRD-PARTY-NOTICES"
 fi
 case $format in
-tar.gz)
-	for file in README.md README.pl.md; do
-		guide linux "$source/$file" >"$doc/$file"
-	done
-	;;
+tar.gz) linux_guides "$doc" ;;
 zip)
-	guide windows "$source/README.md" >"$stage/README.txt"
-	guide windows "$source/README.pl.md" >"$stage/CZYTAJ.txt"
-	mv "$doc/LICENSE" "$stage/LICENSE.txt"
-	mv "$doc/CHANGELOG.md" "$stage/CHANGELOG.txt"
-	[ ! -f "$doc/THIRD-PARTY-NOTICES" ] || mv "$doc/THIRD-PARTY-NOTICES" "$stage/THIRD-PARTY-NOTICES.txt"
+	guide windows "$source/README.md" | windows_text >"$doc/README.txt"
+	guide windows "$source/README.pl.md" | windows_text >"$doc/CZYTAJ.txt"
 	rm "$doc/README.md" "$doc/README.pl.md"
-	for file in README CZYTAJ LICENSE CHANGELOG THIRD-PARTY-NOTICES; do
-		[ ! -f "$stage/$file.txt" ] || windows_text "$stage/$file.txt" >"$doc/$file.txt"
+	for file in LICENSE CHANGELOG.md THIRD-PARTY-NOTICES; do
+		[ -f "$doc/$file" ] || continue
+		windows_text <"$doc/$file" >"$doc/${file%.md}.txt"
+		rm "$doc/$file"
 	done
 	;;
 esac
@@ -216,9 +221,7 @@ if [ -n "$deb_program" ]; then
 	gzip -9n <"$man" >"$root/usr/share/man/man1/$name.1.gz"
 	gzip -9n <"$man_pl" >"$root/usr/share/man/pl/man1/$name.1.gz"
 	cp "$source/examples/labirynt.txt" "$doc/examples/"
-	for file in README.md README.pl.md; do
-		guide linux "$source/$file" >"$doc/$file"
-	done
+	linux_guides "$doc"
 	debian_copyright >"$doc/copyright"
 	debian_changelog | gzip -9n >"$doc/changelog.gz"
 	arch=$(dpkg --print-architecture)

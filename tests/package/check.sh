@@ -2,7 +2,7 @@
 # Checks the packed release the way a user meets it.
 #
 # usage: check.sh [--crlf] checksums OUT
-#        check.sh [--crlf] archive OUT EXPECTED DIR FILE... -- [RUNNER...]
+#        check.sh [--crlf] archive OUT tar.gz|zip EXPECTED DIR FILE... -- [RUNNER...]
 #        check.sh deb OUT EXPECTED FILE...
 #        check.sh lintian OUT
 #        check.sh hardening OUT tar.gz|zip|deb PROGRAM [CRT|OBJDUMP]
@@ -53,6 +53,20 @@ run_in() {
 	local dir=$1
 	shift
 	bash "$here/../e2e/run.sh" "${crlf[@]}" here "$dir" "$expected" -- "$@"
+}
+
+# Unpacks the one package in OUT whose name ends in .$1 (tar.gz, zip or
+# deb), the release's source archive aside, into $work/unpacked, as a user
+# would; its name is left in package.
+unpack() {
+	local kind=$1
+	package=$(cd "$out" && ls | grep -F ".$kind" | grep -v -- '-source\.tar\.gz$')
+	[ "$(wc -w <<<"$package")" -eq 1 ] || fail "expected one .$kind, found: $package"
+	mkdir "$work/unpacked"
+	case $kind in
+	deb) dpkg-deb -x "$out/$package" "$work/unpacked" ;;
+	*) (cd "$work/unpacked" && cmake -E tar xf "$out/$package") ;;
+	esac || fail "cannot unpack $package"
 }
 
 # The user's guides under $1 show listings that the program, run as the
@@ -131,15 +145,12 @@ checksums)
 	[ "$listed" = "$present" ] || fail "SHA256SUMS lists:"$'\n'"$listed"$'\n'"the folder holds:"$'\n'"$present"
 	;;
 archive)
-	expected=$1 dir=$2
-	shift 2
+	kind=$1 expected=$2 dir=$3
+	shift 3
 	take_files "$@"
 	shift $((${#files[@]} + 1))
-	archives=$(cd "$out" && ls | grep -E '\.(tar\.gz|zip)$' | grep -v -- '-source\.tar\.gz$')
-	[ "$(wc -w <<<"$archives")" -eq 1 ] || fail "expected one archive, found: $archives"
-	echo "archive: $archives ($(stat -c %s "$out/$archives") bytes)"
-	mkdir "$work/unpacked"
-	(cd "$work/unpacked" && cmake -E tar xf "$out/$archives") || fail "cannot unpack"
+	unpack "$kind"
+	echo "archive: $package ($(stat -c %s "$out/$package") bytes)"
 	same_files "$work/unpacked" "${files[@]}"
 	run_in "$work/unpacked/$dir" "$@" "$work/unpacked/${files[0]}"
 	check_guides "$work/unpacked" "$@" "$work/unpacked/${files[0]}"
@@ -148,21 +159,20 @@ deb)
 	expected=$1
 	shift
 	take_files "$@"
-	deb=$(cd "$out" && ls | grep '\.deb$')
-	[ "$(wc -w <<<"$deb")" -eq 1 ] || fail "expected one package, found: $deb"
-	echo "package: $deb ($(stat -c %s "$out/$deb") bytes)"
-	dpkg-deb -f "$out/$deb"
-	depends=$(dpkg-deb -f "$out/$deb" Depends)
+	unpack deb
+	root=$work/unpacked
+	echo "package: $package ($(stat -c %s "$out/$package") bytes)"
+	dpkg-deb -f "$out/$package"
+	depends=$(dpkg-deb -f "$out/$package" Depends)
 	[[ $depends == *libc6* ]] || fail "Depends does not name the C library: '$depends'"
-	dpkg-deb -x "$out/$deb" "$work/root" || fail "dpkg-deb -x"
-	same_files "$work/root" "${files[@]}"
+	same_files "$root" "${files[@]}"
 	# The manual page as man finds it, and the program on the sample maze.
-	zcat "$work/root/usr/share/man/man1/labirynt.1.gz" | grep -q '^\.TH LABIRYNT 1 ' ||
+	zcat "$root/usr/share/man/man1/labirynt.1.gz" | grep -q '^\.TH LABIRYNT 1 ' ||
 		fail "the manual page does not read back"
-	run_in "$work/root/usr/share/doc/labirynt/examples" "$work/root/${files[0]}"
-	check_guides "$work/root" "$work/root/${files[0]}"
+	run_in "$root/usr/share/doc/labirynt/examples" "$root/${files[0]}"
+	check_guides "$root" "$root/${files[0]}"
 	# The Polish one as man -L pl finds it once installed.
-	LC_ALL=C.UTF-8 MANPATH=$work/root/usr/share/man man -L pl labirynt 2>&1 |
+	LC_ALL=C.UTF-8 MANPATH=$root/usr/share/man man -L pl labirynt 2>&1 |
 		grep -q '^NAZWA' || fail "man -L pl does not show the Polish manual page"
 	;;
 lintian)
@@ -175,15 +185,8 @@ lintian)
 	echo "lintian: no error or warning on $deb"
 	;;
 hardening)
-	# The one package of its kind, unpacked as a user would.
 	kind=$1 program=$2 from=${3:-}
-	package=$(cd "$out" && ls | grep -F ".$kind" | grep -v -- '-source\.tar\.gz$')
-	[ "$(wc -w <<<"$package")" -eq 1 ] || fail "expected one .$kind, found: $package"
-	mkdir "$work/unpacked"
-	case $kind in
-	deb) dpkg-deb -x "$out/$package" "$work/unpacked" ;;
-	*) (cd "$work/unpacked" && cmake -E tar xf "$out/$package") ;;
-	esac || fail "cannot unpack $package"
+	unpack "$kind"
 	binary=$work/unpacked/$program
 	[ -f "$binary" ] || fail "no $program in $package"
 	echo "$package: $program"
@@ -197,9 +200,7 @@ notices)
 	# Every library file that the map shows in the program must be named,
 	# with its Debian package and that package's copyright, in the notices.
 	kind=$1 map=$2 notices=$3
-	package=$(cd "$out" && ls | grep -F ".$kind" | grep -v -- '-source\.tar\.gz$')
-	mkdir "$work/unpacked"
-	(cd "$work/unpacked" && cmake -E tar xf "$out/$package") || fail "cannot unpack $package"
+	unpack "$kind"
 	text=$work/unpacked/$notices
 	[ -f "$text" ] || fail "no $notices in $package"
 	tr -d '\r' <"$text" >"$work/notices"
