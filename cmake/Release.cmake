@@ -36,6 +36,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
 	set_target_properties(labirynt_deb PROPERTIES
 		OUTPUT_NAME labirynt
 		RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/deb)
+	# For the record of the build system: the libraries it links.
+	set(LABIRYNT_DEB_MAP ${PROJECT_BINARY_DIR}/deb/labirynt.map)
+	target_link_options(labirynt_deb PRIVATE -Wl,-Map=${LABIRYNT_DEB_MAP})
 endif()
 
 set(LABIRYNT_MAINTAINER "labirynt authors <labirynt@example.org>" CACHE STRING
@@ -65,6 +68,10 @@ man_pl=${PROJECT_BINARY_DIR}/labirynt.pl.1
 docdir=${LABIRYNT_DOCDIR}
 map=${LABIRYNT_MAP}
 deb_program=$<$<BOOL:${LABIRYNT_DEB}>:$<TARGET_FILE:labirynt_deb>>
+deb_map=${LABIRYNT_DEB_MAP}
+cxx=${CMAKE_CXX_COMPILER}
+rc=${CMAKE_RC_COMPILER}
+make_program=${CMAKE_MAKE_PROGRAM}
 ")
 
 # What packing needs besides bash, tar and gzip.
@@ -79,26 +86,38 @@ if(LABIRYNT_FOR_WINDOWS)
 	endif()
 endif()
 if(LABIRYNT_DEB)
-	foreach(tool dpkg-deb dpkg-shlibdeps)
+	foreach(tool dpkg-deb dpkg-shlibdeps dpkg-gencontrol)
 		find_program(LABIRYNT_${tool} ${tool})
 		if(NOT LABIRYNT_${tool})
 			list(APPEND LABIRYNT_PACK_MISSING "${tool} (dpkg-dev)")
 		endif()
 	endforeach()
 endif()
-if(NOT LABIRYNT_PACK_MISSING)
-	add_custom_target(packages
-		COMMAND ${LABIRYNT_BASH} ${PROJECT_SOURCE_DIR}/packaging/pack.sh
-			${PROJECT_BINARY_DIR}/pack.conf ${PROJECT_BINARY_DIR}/packages
-		VERBATIM)
-	add_dependencies(packages labirynt)
-	if(LABIRYNT_DEB)
-		add_dependencies(packages labirynt_deb)
+# A checkout packs its source archive with git; an unpacked source archive
+# is itself the release's source.
+if(EXISTS ${PROJECT_SOURCE_DIR}/.git)
+	find_program(LABIRYNT_GIT git)
+	if(NOT LABIRYNT_GIT)
+		list(APPEND LABIRYNT_PACK_MISSING git)
 	endif()
-else()
+endif()
+
+# The release is packed once, by the package tests, into packages/ of the
+# build folder, and what ships is what they checked.  A release build
+# (-DLABIRYNT_RELEASE=ON, as the release presets set it) stops where it
+# could not pack or check everything.
+option(LABIRYNT_RELEASE "Pack the release and run every check of it, or stop" OFF)
+function(labirynt_release_needs what)
+	if(LABIRYNT_RELEASE)
+		message(FATAL_ERROR "A release needs ${what}.")
+	endif()
+	message(STATUS "Not in this build's checks, for want of ${what}")
+endfunction()
+if(LABIRYNT_PACK_MISSING)
 	list(JOIN LABIRYNT_PACK_MISSING ", " missing)
-	add_custom_target(packages
-		COMMAND ${CMAKE_COMMAND} -E echo "Cannot pack the release without: ${missing}"
-		COMMAND ${CMAKE_COMMAND} -E false
-		VERBATIM)
+	labirynt_release_needs("${missing} to pack it")
+endif()
+if(LABIRYNT_RELEASE AND NOT BUILD_TESTING)
+	message(FATAL_ERROR "A release is packed and checked by its tests: configure it with "
+		"-DBUILD_TESTING=ON.")
 endif()

@@ -1,27 +1,29 @@
 #!/bin/bash
 # Packs a release: the tar.gz (Linux) or zip (Windows) of the installed
-# tree, the Debian package where the build made its program, and a
-# SHA256SUMS file listing them.
+# tree, the Debian package where the build made its program, the record of
+# the system that built them, and a SHA256SUMS file listing them all.
 #
 # usage: pack.sh PACK_CONF OUTDIR
 #   PACK_CONF  written by the build: names, version, paths, tools
 #   OUTDIR     made anew; receives the archives and SHA256SUMS
 #
-# Two runs on the same commit give the same bytes, wherever the tree sits
-# and whenever they run: every timestamp is SOURCE_DATE_EPOCH (by default
-# the commit's time), owners are root, and every list of files is sorted.
+# Two runs give the same bytes, wherever the tree sits and whenever they
+# run, from a git checkout or from the release's source archive alike:
+# every timestamp is SOURCE_DATE_EPOCH (by default the release commit's
+# time), owners are root, and every list of files is sorted.
 set -euo pipefail
 conf=$1 out=$2
 
 # The settings are data: each line is KEY=VALUE, and the value is taken as
 # it stands, quotes, dollars and backslashes included.
-settings="name version summary maintainer source changelog build archive format cmake strip man man_pl docdir map deb_program"
+settings="name version summary maintainer source changelog build archive format cmake strip
+man man_pl docdir map deb_program deb_map cxx rc make_program"
 for key in $settings; do
 	unset "$key"
 done
 while IFS= read -r line || [ -n "$line" ]; do
 	key=${line%%=*}
-	case " $settings " in
+	case " ${settings//$'\n'/ } " in
 	*" $key "*) printf -v "$key" '%s' "${line#*=}" ;;
 	*) echo "pack: $conf: unknown setting '$key'" >&2 && exit 2 ;;
 	esac
@@ -30,13 +32,31 @@ for key in $settings; do
 	[ -n "${!key+set}" ] || { echo "pack: $conf: no setting '$key'" >&2 && exit 2; }
 done
 
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-	SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=
-	if [ -z "$SOURCE_DATE_EPOCH" ]; then
-		echo "pack: no commit to take the time from; set SOURCE_DATE_EPOCH to rebuild these archives exactly" >&2
-		SOURCE_DATE_EPOCH=$(date +%s)
+# Whether the source is a git checkout of its own, not a folder that
+# merely lies inside some other repository.
+own_checkout() {
+	local top
+	top=$(git -C "$source" rev-parse --show-toplevel 2>/dev/null) || return 1
+	[ "$top" = "$(cd "$source" && pwd -P)" ]
+}
+
+# The release commit and its time: git archive writes them into
+# packaging/commit of the source archive; a checkout asks git.
+read -r commit time <"$source/packaging/commit" || true
+if [[ $commit == '$Format:'* ]]; then
+	commit= time=
+	if own_checkout; then
+		commit=$(git -C "$source" rev-parse HEAD)
+		time=$(git -C "$source" log -1 --format=%ct HEAD)
 	fi
 fi
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$time}
+if [ -z "$SOURCE_DATE_EPOCH" ]; then
+	echo "pack: the release commit is unknown: this is neither a git checkout nor an" \
+		"unpacked source archive.  Set SOURCE_DATE_EPOCH to pack anyway." >&2
+	exit 2
+fi
+[ -n "$commit" ] || echo "pack: the release commit is unknown: the notices cannot name it" >&2
 export SOURCE_DATE_EPOCH LC_ALL=C TZ=UTC
 umask 022
 
@@ -46,19 +66,25 @@ rm -rf "$out"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-# Gives every file and folder under $1 the commit's time and plain modes.
+# Gives every file and folder under $1 the release's time and plain modes.
 normalise() {
 	chmod -R u+rwX,go=rX "$1"
 	find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-# The user's guide for one platform (linux or windows): what is marked
-# for another, or for the source tree alone, is left out.  Marks stand on
-# lines of their own: <!-- only: PLATFORM... --> up to <!-- end -->.
+# The user's guide $2 for one copy, whose tags are $1 (windows; linux
+# tar.gz; linux deb): what is marked for other copies, or for the source
+# tree alone, is left out.  Marks stand on lines of their own:
+# <!-- only: TAG... --> up to <!-- end -->.
 guide() {
-	PLATFORM=$1 awk '
+	TAGS=$1 awk '
+		BEGIN { split(ENVIRON["TAGS"], tags, " ") }
 		/^<!-- only: .* -->$/ {
-			keep = index(" " $0 " ", " " ENVIRON["PLATFORM"] " ") > 0
+			keep = 0
+			for (i = 3; i < NF; i++)
+				for (t in tags)
+					if ($i == tags[t])
+						keep = 1
 			inside = 1
 			next
 		}
@@ -67,11 +93,25 @@ guide() {
 	' "$2" | cat -s
 }
 
-# Both guides, for Linux, into the folder $1.
-linux_guides() {
-	for file in README.md README.pl.md; do
-		guide linux "$source/$file" >"$1/$file"
-	done
+# Markdown on standard input as plain text: no backticks or emphasis,
+# links as their text and address, headings underlined; indented blocks
+# stay as they are.
+plain_text() {
+	local LC_ALL=C.UTF-8 line marks title rule underline
+	sed -E '/^    /!{s/\[([^]]*)\]\(([^)]*)\)/\1 (\2)/g; s/`//g; s/\*\*//g}' |
+		while IFS= read -r line || [ -n "$line" ]; do
+			case $line in
+			'# '* | '## '* | '### '*)
+				marks=${line%%[!#]*}
+				title=${line#"$marks" }
+				rule=-
+				[ ${#marks} -gt 1 ] || rule==
+				printf -v underline '%*s' ${#title} ''
+				printf '%s\n%s\n' "$title" "${underline// /$rule}"
+				;;
+			*) printf '%s\n' "$line" ;;
+			esac
+		done
 }
 
 # Standard input as Notepad opens it on a double-click: CR LF line ends,
@@ -86,21 +126,26 @@ windows_text() {
 	printf '%s' "${text%.}" | sed 's/$/\r/'
 }
 
-# The complete source of the release, for the notices' relinking section:
-# the commit's tree, as git archives it, byte for byte the same every time.
-commit=$(git -C "$source" rev-parse --verify -q HEAD 2>/dev/null) || commit=
-source_archive=
-if [ -n "$map" ] && [ -n "$commit" ]; then
-	source_archive=$name-$version-source.tar.gz
+# Both guides, for the Linux copy tagged $2, into the folder $1.
+linux_guides() {
+	for file in README.md README.pl.md; do
+		guide "linux $2" "$source/$file" >"$1/$file"
+	done
+}
+
+# The complete source of the release, which the notices point to for
+# relinking: the commit's tree, as git archives it, byte for byte the same
+# every time.  Built from that archive, the release has no git to make it,
+# and the archive it came from is the one published.
+source_archive=$name-$version-source.tar.gz
+if own_checkout; then
 	git -C "$source" archive --format=tar --prefix="$name-$version/" "$commit" |
 		gzip -9n >"$out/$source_archive"
-elif [ -n "$map" ]; then
-	echo "pack: no git checkout: the notices cannot point at the source archive" >&2
 fi
 
 # The archive of the installed tree, as `cmake --install` lays it out, with
 # the guides for its platform and the notices of what the program links.
-# Debian's strip, seeing SOURCE_DATE_EPOCH, also writes the commit's time
+# Debian's strip, seeing SOURCE_DATE_EPOCH, also writes the release's time
 # into the exe's header.
 "$cmake" --install "$build" --prefix "$stage/$archive" --strip >/dev/null
 doc=$stage/$archive/$docdir
@@ -110,16 +155,19 @@ if [ -n "$map" ]; then
 		"$source_archive" "$commit" >"$doc/THIRD-PARTY-NOTICES"
 fi
 case $format in
-tar.gz) linux_guides "$doc" ;;
+tar.gz) linux_guides "$doc" tar.gz ;;
 zip)
-	guide windows "$source/README.md" | windows_text >"$doc/README.txt"
-	guide windows "$source/README.pl.md" | windows_text >"$doc/CZYTAJ.txt"
-	rm "$doc/README.md" "$doc/README.pl.md"
-	for file in LICENSE CHANGELOG.md THIRD-PARTY-NOTICES; do
+	# Plain text for Notepad, each file under the name the guides give it.
+	guide windows "$source/README.md" | plain_text | windows_text >"$doc/README.txt"
+	guide windows "$source/README.pl.md" | plain_text | windows_text >"$doc/CZYTAJ.txt"
+	plain_text <"$doc/CHANGELOG.md" | windows_text >"$doc/CHANGELOG.txt"
+	rm "$doc/README.md" "$doc/README.pl.md" "$doc/CHANGELOG.md"
+	for file in LICENSE THIRD-PARTY-NOTICES; do
 		[ -f "$doc/$file" ] || continue
-		windows_text <"$doc/$file" >"$doc/${file%.md}.txt"
+		windows_text <"$doc/$file" >"$doc/$file.txt"
 		rm "$doc/$file"
 	done
+	windows_text <"$doc/labirynt.txt" >"$stage/maze" && mv "$stage/maze" "$doc/labirynt.txt"
 	;;
 esac
 normalise "$stage/$archive"
@@ -129,18 +177,20 @@ tar.gz)
 		--mtime="@$SOURCE_DATE_EPOCH" -cf - "$archive" | gzip -9n >"$out/$archive.tar.gz"
 	;;
 zip)
-	# -X leaves out owners and the extra timestamps; zip stores local
-	# time, hence TZ=UTC above.
-	(cd "$stage" && find "$archive" -type f | sort | zip -X -D -9 -q "$out/$archive.zip" -@)
+	# No folder of its own: Windows' "Extract All" already makes one,
+	# named after the zip.  -X leaves out owners and the extra
+	# timestamps; zip stores local time, hence TZ=UTC above.
+	(cd "$stage/$archive" && find . -type f | sed 's|^\./||' | sort |
+		zip -X -D -9 -q "$out/$archive.zip" -@)
 	;;
 esac
 
 # The Debian package, laid out as Debian's tools would.
 debian_changelog() {
-	# The newest entry is dated at the commit, so that it is always later
-	# than the one before; older entries at the start of their day.  A
-	# section that is not a release (## Unreleased) describes no version
-	# in the package and is left out.
+	# The newest entry is dated at the release's time, so that it is
+	# always later than the one before; older entries at the start of
+	# their day.  A section that is not a release (## Unreleased)
+	# describes no version in the package and is left out.
 	# Strings reach awk through the environment: -v would read their
 	# backslashes as escapes.
 	NAME=$name VERSION=$version MAINTAINER=$maintainer NEWEST=@$SOURCE_DATE_EPOCH awk '
@@ -196,20 +246,19 @@ debian_copyright() {
 	sed -n '/^Permission/,$p' "$source/LICENSE" | sed 's/^$/./; s/^/ /'
 }
 
-# What the program needs at run time, as dpkg-shlibdeps finds it; it wants
-# to run where debian/control is, with the package's tree in debian/NAME.
-debian_depends() {
-	printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" \
-		>"$stage/deb/debian/control"
-	(cd "$stage/deb" && dpkg-shlibdeps -O "debian/$name/usr/bin/$name") |
-		sed -n 's/^shlibs:Depends=//p'
-}
-
-# Kibibytes as dpkg-gencontrol counts them: each file rounded up, one for
-# every other entry; the file system's block size plays no part.
-installed_size() {
-	find "$1" -mindepth 1 -printf '%y %s\n' |
-		awk '{ n += $1 == "f" ? int(($2 + 1023) / 1024) : 1 } END { print n }'
+# dpkg-gencontrol writes DEBIAN/control from packaging/control: the
+# version from the changelog, Depends from dpkg-shlibdeps, Installed-Size
+# from the tree.  Both tools want to run where debian/ is, with the
+# package's tree in debian/NAME.
+debian_control() {
+	local deb=$stage/deb
+	cp "$source/packaging/control" "$deb/debian/control"
+	debian_changelog >"$deb/debian/changelog"
+	(cd "$deb" && dpkg-shlibdeps -Tdebian/substvars "debian/$name/usr/bin/$name")
+	# ${} is dpkg's escape for a dollar: any character may stand in them.
+	printf 'labirynt:Summary=%s\nlabirynt:Maintainer=%s\n' "${summary//\$/\$\{\}}" \
+		"${maintainer//\$/\$\{\}}" >>"$deb/debian/substvars"
+	(cd "$deb" && dpkg-gencontrol -p"$name" -P"debian/$name" -fdebian/files)
 }
 
 if [ -n "$deb_program" ]; then
@@ -217,37 +266,29 @@ if [ -n "$deb_program" ]; then
 	doc=$root/usr/share/doc/$name
 	install -D -m 0755 "$deb_program" "$root/usr/bin/$name"
 	"$strip" --remove-section=.comment --remove-section=.note --strip-unneeded "$root/usr/bin/$name"
-	mkdir -p "$root/usr/share/man/man1" "$root/usr/share/man/pl/man1" "$doc/examples"
+	mkdir -p "$root/usr/share/man/man1" "$root/usr/share/man/pl/man1" "$doc/examples" "$root/DEBIAN"
 	gzip -9n <"$man" >"$root/usr/share/man/man1/$name.1.gz"
 	gzip -9n <"$man_pl" >"$root/usr/share/man/pl/man1/$name.1.gz"
 	cp "$source/examples/labirynt.txt" "$doc/examples/"
-	linux_guides "$doc"
+	linux_guides "$doc" deb
 	debian_copyright >"$doc/copyright"
-	debian_changelog | gzip -9n >"$doc/changelog.gz"
-	arch=$(dpkg --print-architecture)
-	mkdir -p "$root/DEBIAN"
-	depends=$(debian_depends)
-	cat >"$root/DEBIAN/control" <<-EOF
-		Package: $name
-		Version: $version
-		Architecture: $arch
-		Maintainer: $maintainer
-		Installed-Size: $(installed_size "$root/usr")
-		Depends: $depends
-		Section: misc
-		Priority: optional
-		Description: $summary
-		 labirynt reads a square maze of 10 x 10 cells from the file labirynt.txt
-		 in the current working directory, where a capital X marks a wall, and
-		 prints it as a table with the column numbers across the top and the row
-		 numbers down the left.
-		 .
-		 A sample maze is in /usr/share/doc/$name/examples.
-	EOF
+	debian_control
+	gzip -9n <"$stage/deb/debian/changelog" >"$doc/changelog.gz"
 	(cd "$root" && find usr -type f | sort | xargs md5sum) >"$root/DEBIAN/md5sums"
 	normalise "$root"
+	arch=$(sed -n 's/^Architecture: //p' "$root/DEBIAN/control")
 	dpkg-deb --root-owner-group -Zxz --build "$root" "$out/${name}_${version}_$arch.deb" >/dev/null
 fi
+
+# What a verifier needs to set up the same system: the compilers, and every
+# tool above that wrote bytes of the packages.  The source archive is the
+# verifier's input, so git is not among them.
+tools=("$cxx" "$rc" "$strip" "$cmake" bash sed awk tar gzip)
+[ "$format" != zip ] || tools+=(zip)
+[ -z "$deb_program" ] || tools+=(dpkg-deb dpkg-shlibdeps dpkg-gencontrol perl)
+bash "$source/packaging/buildinfo.sh" "$name" "$version" "$build" "$make_program" \
+	"$map" "$deb_map" -- "${tools[@]}" >"$stage/buildinfo"
+mv "$stage/buildinfo" "$out/$archive.buildinfo"
 
 (cd "$out" && sha256sum -- $(ls) >"$stage/SHA256SUMS" && mv "$stage/SHA256SUMS" .)
 (cd "$out" && find . -maxdepth 1 -type f -printf "%f %s bytes\n" | sort)

@@ -1,8 +1,10 @@
 #!/bin/bash
 # Every maze listing that a guide shows must be, byte for byte, what the
-# program prints for the maze shown before it.  A listing is a fenced block
-# that starts with the column numbers; its maze is the fenced block before
-# it.  A guide that shows no listing fails, since then nothing was checked.
+# program prints for the maze shown before it.  Blocks are indented by four
+# spaces, as in Markdown and in the plain text made from it; a listing is a
+# block that starts with the column numbers, and its maze is the block
+# before it.  A guide that shows no listing fails, since then nothing was
+# checked.
 #
 # usage: listings.sh [--crlf] GUIDE... -- COMMAND...
 #   --crlf   the program ends its lines with CR LF (Windows)
@@ -30,9 +32,9 @@ for guide in "${guides[@]}"; do
 	# The blocks keep their bytes, carriage returns included; the listing
 	# is compared with its line ends made the program's.
 	awk -v out="$work" '
-		{ line = $0; sub(/\r$/, "", line) }
-		line ~ /^```/ {
-			if (!inside) { inside = 1; text = ""; first = ""; next }
+		function end_block() {
+			if (!inside)
+				return
 			inside = 0
 			if (first == "     0  1  2  3  4  5  6  7  8  9") {
 				if (maze == "")
@@ -42,13 +44,17 @@ for guide in "${guides[@]}"; do
 				printf "%s", text >(out "/" n ".listing")
 			} else
 				maze = text
+		}
+		{ line = $0; sub(/\r$/, "", line) }
+		line ~ /^    / {
+			if (!inside) { inside = 1; text = ""; first = "" }
+			if (first == "")
+				first = substr(line, 5)
+			text = text substr($0, 5) "\n"
 			next
 		}
-		inside {
-			if (first == "")
-				first = line
-			text = text $0 "\n"
-		}
+		{ end_block() }
+		END { end_block() }
 	' "$guide" || {
 		echo "FAIL: $guide: a listing with no maze before it" >&2
 		status=1

@@ -7,6 +7,7 @@
 #        check.sh lintian OUT
 #        check.sh hardening OUT tar.gz|zip|deb PROGRAM [CRT|OBJDUMP]
 #        check.sh notices OUT tar.gz|zip MAP NOTICES
+#        check.sh versions OUT tar.gz|zip|deb VERSION DATE
 #   OUT       the folder that pack.sh filled
 #   EXPECTED  the listing of the sample maze
 #   DIR       where, in the unpacked archive, the program is started: it
@@ -19,6 +20,7 @@
 #   PROGRAM   the program's path inside the archive or package
 #   MAP       the linker's map of the program in the archive
 #   NOTICES   the path of the notices inside the archive
+#   VERSION   the package's version, DATE its release date (YYYY-MM-DD)
 set -u
 
 crlf=()
@@ -70,19 +72,45 @@ unpack() {
 }
 
 # The user's guides under $1 show listings that the program, run as the
-# rest of the arguments say, prints; those for Notepad end every line with
-# CR LF.
+# rest of the arguments say, prints.  In the Windows release every .txt file
+# is for Notepad: CR LF line ends, and plain text, with nothing of Markdown
+# left in it.
 check_guides() {
-	local dir=$1 guides
+	local dir=$1 guides text
 	shift
 	mapfile -t guides < <(find "$dir" -type f \( -name 'README*' -o -name 'CZYTAJ*' \) | sort)
 	[ ${#guides[@]} -gt 0 ] || fail "no user's guide in $dir"
-	for guide in "${guides[@]}"; do
-		if [[ $guide == *.txt ]] && grep -q $'[^\r]$\|^$' "$guide"; then
-			fail "$guide has lines without CR LF"
-		fi
-	done
+	while [ ${#crlf[@]} -gt 0 ] && IFS= read -r text; do
+		! grep -q $'[^\r]$\|^$' "$text" || fail "$text has lines without CR LF"
+	done < <(find "$dir" -type f -name '*.txt')
+	# The texts made from Markdown; the others are as their authors wrote them.
+	while IFS= read -r text; do
+		! grep -nE '`|^#|<!--|\]\(|\*\*' "$text" || fail "$text holds Markdown"
+	done < <(find "$dir" -type f \( -name 'README.txt' -o -name 'CZYTAJ.txt' -o -name 'CHANGELOG.txt' \))
 	bash "$here/../docs/listings.sh" "${crlf[@]}" "${guides[@]}" -- "$@" || fail "listings"
+}
+
+# Fails when a text under $1, the changelogs aside, names a version of this
+# program other than $2, or when a manual page is not dated $3.
+names_only_version() {
+	local dir=$1 version=$2 date=$3 file text named pages=0
+	while IFS= read -r file; do
+		case ${file##*/} in
+		CHANGELOG* | changelog*) continue ;;
+		*.gz) text=$(gunzip -c "$file") ;;
+		*) text=$(cat "$file") ;;
+		esac
+		grep -qI . <<<"$text" || continue
+		named=$(grep -oE '\<(labirynt[-_ ]v?|v)[0-9]+\.[0-9]+\.[0-9]+' <<<"$text" |
+			grep -oE '[0-9]+\.[0-9]+\.[0-9]+' | sort -u | grep -vxF "$version")
+		[ -z "$named" ] || fail "${file#"$dir"/} names version $named, the package is $version"
+		if grep -q '^\.TH ' <<<"$text"; then
+			grep -q "^\.TH [A-Z]* [0-9] $date " <<<"$text" ||
+				fail "${file#"$dir"/} is not dated $date: $(grep '^\.TH ' <<<"$text")"
+			pages=$((pages + 1))
+		fi
+	done < <(find "$dir" -type f | sort)
+	echo "ok: only version $version named; $pages manual pages dated $date"
 }
 
 # The files after the expected listing, up to --, into the array files.
@@ -223,6 +251,11 @@ notices)
 		grep -q '^== Relinking with another GNU C Library ==$' "$work/notices" ||
 			fail "glibc is linked statically, and the notices do not say how to relink"
 	fi
+	;;
+versions)
+	kind=$1 version=$2 date=$3
+	unpack "$kind"
+	names_only_version "$work/unpacked" "$version" "$date"
 	;;
 *) fail "unknown check $what" ;;
 esac

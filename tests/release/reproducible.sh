@@ -1,17 +1,22 @@
 #!/bin/bash
-# Builds the release a second time, from a clone in another folder and at a
-# later time, and compares it file for file with the one the release
-# workflow made.  Any byte that depends on where or when it was built shows
-# up as a difference.
+# Builds the release a second time, the way a distributor does: from the
+# release's own source archive, unpacked in another folder, without git,
+# at a later time.  Every package it makes must equal, byte for byte, the
+# one the release workflow made; any byte that depends on the folder, the
+# time or the checkout shows up as a difference.
 #
 # usage: tests/release/reproducible.sh release|release-windows
 #   (after cmake --workflow --preset release, or release-windows)
+#
+# Run in an unpacked source archive, where the release workflow made no
+# source archive, the tree itself is that archive's content: it is copied
+# instead, build folders aside.
 set -euo pipefail
 workflow=${1:?usage: reproducible.sh release|release-windows}
 top=$(cd "$(dirname "$0")/../.." && pwd)
 case $workflow in
-release) preset=default build=build ;;
-release-windows) preset=windows build=build-windows ;;
+release) build=build ;;
+release-windows) build=build-windows ;;
 *)
 	echo "reproducible.sh: unknown workflow $workflow" >&2
 	exit 2
@@ -23,39 +28,66 @@ if [ ! -f "$first/SHA256SUMS" ]; then
 	echo "reproducible.sh: no $build/packages; run cmake --workflow --preset $workflow first" >&2
 	exit 2
 fi
-if [ -n "$(git -C "$top" status --porcelain --untracked-files=no)" ]; then
-	echo "reproducible.sh: warning: uncommitted changes are not in the clone" >&2
-fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-reproducible.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-clone=$work/somewhere/else/labirynt
-git clone -q "$top" "$clone"
-# The time must come from the commit, never from the caller.
+elsewhere=$work/somewhere/else
+mkdir -p "$elsewhere"
+archive=$(cd "$first" && ls | grep -- '-source\.tar\.gz$' || true)
+if [ -n "$archive" ]; then
+	if [ -n "$(git -C "$top" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+		echo "reproducible.sh: warning: uncommitted changes are not in the source archive" >&2
+	fi
+	tar -xzf "$first/$archive" -C "$elsewhere"
+	tree=$elsewhere/${archive%-source.tar.gz}
+	echo "source: $archive"
+else
+	tree=$elsewhere/labirynt
+	mkdir "$tree"
+	tar -C "$top" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$tree" -xf -
+	echo "source: a copy of $top"
+fi
+[ ! -e "$tree/.git" ] || { echo "FAIL: $tree is a git checkout" >&2 && exit 1; }
+
+# No git, whatever the system has: any use of it fails the build.
+mkdir "$work/no-git"
+printf '#!/bin/sh\necho "git is not to be used here: $*" >&2\nexit 127\n' >"$work/no-git/git"
+chmod +x "$work/no-git/git"
+# The time must come from the release, never from the caller or the clock.
 unset SOURCE_DATE_EPOCH
-(cd "$clone" && cmake --preset "$preset" && cmake --build --preset "$workflow") \
+(cd "$tree" && PATH=$work/no-git:$PATH cmake --workflow --preset "$workflow") \
 	>"$work/build.log" 2>&1 || {
 	cat "$work/build.log" >&2
-	echo "FAIL: the second build failed" >&2
+	echo "FAIL: the build from the source archive failed" >&2
 	exit 1
 }
-second=$clone/$build/packages
+second=$tree/$build/packages
 
 status=0
 for dir in "$first" "$second"; do
 	bash "$top/tests/package/check.sh" checksums "$dir" >/dev/null || status=1
 done
-if [ "$(cd "$first" && ls)" != "$(cd "$second" && ls)" ]; then
+# The second build makes every package but the source archive, its input.
+made=$(cd "$second" && ls)
+expected=$(cd "$first" && ls | grep -vxF -- "$archive")
+if [ "$made" != "$expected" ]; then
 	echo "FAIL: the two builds made different files:" >&2
-	diff <(cd "$first" && ls) <(cd "$second" && ls) >&2 || true
+	diff <(echo "$expected") <(echo "$made") >&2 || true
 	exit 1
 fi
-for file in $(cd "$first" && ls); do
+# SHA256SUMS lists the same packages, the source archive aside.
+if [ -n "$(grep -vxFf "$first/SHA256SUMS" "$second/SHA256SUMS")" ]; then
+	echo "FAIL: the checksums differ:" >&2
+	diff "$first/SHA256SUMS" "$second/SHA256SUMS" >&2 || true
+	status=1
+fi
+for file in $(grep -vx SHA256SUMS <<<"$made"); do
 	if cmp -s "$first/$file" "$second/$file"; then
 		echo "identical: $file ($(stat -c %s "$first/$file") bytes)"
 	else
 		echo "FAIL: $file differs between $first and $second" >&2
 		cmp "$first/$file" "$second/$file" >&2 || true
+		diff "$first/$file" "$second/$file" >&2 2>/dev/null | head -n 20 || true
 		status=1
 	fi
 done

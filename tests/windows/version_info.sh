@@ -1,6 +1,7 @@
 #!/bin/bash
-# Reads the executable's version resource back through Windows' own calls
-# and compares it with what the build put in.
+# Reads the executable's version resource back through Windows' own calls,
+# the strings of every translation in UTF-8, and compares it with what the
+# build put in.
 # usage: version_info.sh EXPECTED -- [RUNNER...] VERSION_INFO EXE
 set -u
 expected=$1

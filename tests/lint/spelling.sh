@@ -1,0 +1,29 @@
+#!/bin/bash
+# The Polish texts spelled as hunspell's Polish dictionary has it, save the
+# names in WORDS (file names, programs, encodings).  Commands, mazes and
+# markup are not prose and are left out.
+#
+# usage: spelling.sh WORDS TEXT...   (Markdown, or a manual page as *.1.in)
+set -u
+words=$1
+shift
+
+prose() {
+	case $1 in
+	*.md) sed -e '/^    /d' -e 's/`[^`]*`//g' -e 's/<!--.*-->//' -e 's/](\([^)]*\))/]/g' "$1" ;;
+	*) sed -e '/^\.EX/,/^\.EE/d' -e '/^\.\\"/d' -e 's/^\.[A-Za-z]*//' -e 's/\\f[BIRP]//g' \
+		-e 's/\\(..//g' -e 's/\\-/-/g' -e 's/@[A-Z_]*@//g' "$1" ;;
+	esac
+}
+
+status=0
+for text; do
+	wrong=$(prose "$text" | hunspell -d pl_PL -p "$words" -l | sort -u) || exit 1
+	if [ -n "$wrong" ]; then
+		echo "FAIL: $text: hunspell does not know:" $wrong >&2
+		status=1
+	else
+		echo "ok: $text"
+	fi
+done
+exit $status

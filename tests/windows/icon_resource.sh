@@ -1,0 +1,46 @@
+#!/bin/bash
+# Reads the exe's icon back through Windows' own calls: it must hold the
+# images that Explorer chooses from, each the maze of the description at
+# its size, walls dark and open cells light.
+# usage: icon_resource.sh IMAGES DESCRIPTION -- [RUNNER...] ICON_INFO EXE
+set -u
+images=$1 description=$2
+shift 3
+
+mapfile -t maze < <(grep -E '^[X.]+$' "$description")
+if [ ${#maze[@]} -eq 0 ]; then
+	echo "FAIL: no maze in $description" >&2
+	exit 1
+fi
+
+# The maze at SIZE pixels, every cell a square of pixels.
+picture()
+{
+	local cell=$(($1 / ${#maze[@]})) row line c i
+	for row in "${maze[@]}"; do
+		line=
+		for ((c = 0; c < ${#row}; c++)); do
+			for ((i = 0; i < cell; i++)); do
+				line+=${row:c:1}
+			done
+		done
+		for ((i = 0; i < cell; i++)); do
+			echo "$line"
+		done
+	done
+}
+
+expected=$(while read -r image; do
+	echo "$image"
+	picture "${image%%x*}"
+done <"$images")
+got=$("$@" | tr -d '\r') || {
+	echo "FAIL: reading the icon" >&2
+	exit 1
+}
+if [ "$got" != "$expected" ]; then
+	diff <(echo "$expected") <(echo "$got") >&2
+	echo "FAIL: the icon differs (< expected, > got)" >&2
+	exit 1
+fi
+grep -Fx -f "$images" <<<"$got"
