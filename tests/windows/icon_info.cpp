@@ -4,6 +4,8 @@
 // light one, top row first.  A pixel that is not opaque is a ?.
 //
 // usage: icon_info EXE
+#include "szerokie.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -30,17 +32,6 @@ unsigned Liczba(const BYTE* dane, std::size_t gdzie, int bajty)
 	unsigned wynik = 0;
 	for (int i = bajty - 1; i >= 0; --i)
 		wynik = wynik << 8 | unsigned{dane[gdzie + static_cast<std::size_t>(i)]};
-	return wynik;
-}
-
-std::wstring Szerokie(const char* tekst)
-{
-	const int dlugosc = MultiByteToWideChar(CP_ACP, 0, tekst, -1, nullptr, 0);
-	if (dlugosc <= 0)
-		return {};
-	std::wstring wynik(static_cast<std::size_t>(dlugosc), L'\0');
-	MultiByteToWideChar(CP_ACP, 0, tekst, -1, &wynik[0], dlugosc);
-	wynik.pop_back();
 	return wynik;
 }
 

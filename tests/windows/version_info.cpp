@@ -3,6 +3,8 @@
 // each of its translations, in UTF-8.
 //
 // usage: version_info EXE
+#include "szerokie.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -21,17 +23,6 @@ void Wersja(const char* nazwa, DWORD starsze, DWORD mlodsze)
 {
 	std::printf("%s %u.%u.%u.%u\n", nazwa, unsigned{HIWORD(starsze)}, unsigned{LOWORD(starsze)},
 	            unsigned{HIWORD(mlodsze)}, unsigned{LOWORD(mlodsze)});
-}
-
-std::wstring Szerokie(const char* tekst)
-{
-	const int dlugosc = MultiByteToWideChar(CP_ACP, 0, tekst, -1, nullptr, 0);
-	if (dlugosc <= 0)
-		return {};
-	std::wstring wynik(static_cast<std::size_t>(dlugosc), L'\0');
-	MultiByteToWideChar(CP_ACP, 0, tekst, -1, &wynik[0], dlugosc);
-	wynik.pop_back();
-	return wynik;
 }
 
 // The value's length counts its terminating NUL, where it has one.
