@@ -6,11 +6,12 @@
 # that ran, the headers the compiler read (Ninja's record of them), the
 # libraries in the linker's maps, and the libraries those programs load.
 #
-# usage: buildinfo.sh NAME VERSION BUILD MAKE_PROGRAM MAP... -- PROGRAM...
+# usage: buildinfo.sh NAME VERSION BUILD MAKE_PROGRAM MAP... -- PROGRAM... [-- FILE...]
 #   BUILD         the build folder, for Ninja's record of the headers read
 #   MAKE_PROGRAM  the build tool; headers are read from Ninja's record only
 #   MAP           the linker's map of each shipped program (empty: none)
 #   PROGRAM       the compilers and packing tools that ran, by name or path
+#   FILE          a file of the system's that was copied into a package
 # SOURCE_DATE_EPOCH is the release's time.
 set -euo pipefail
 name=$1 version=$2 build=$3 make_program=$4
@@ -21,6 +22,13 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
 	shift
 done
 shift
+programs=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+	programs+=("$1")
+	shift
+done
+[ $# -eq 0 ] || shift
+copied=("$@")
 export LC_ALL=C
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-buildinfo.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -55,6 +63,9 @@ used() {
 			on && /^\// { sub(/\(.*/, ""); print $0 "\tlinked" }' "$map"
 		awk '$1 == "LOAD" && $2 ~ /^\// { print $2 "\tlinked" }' "$map"
 	done
+	for path in "${copied[@]}"; do
+		echo "$path	copied"
+	done
 	# The headers of the shipped program's own objects (ours and the
 	# version resource), as the compiler reported them to Ninja.
 	if [[ $make_program == *ninja* ]]; then
@@ -67,7 +78,7 @@ used() {
 # Each file's packages, as dpkg knows them: by the path as given and by the
 # file it leads to, on either side of the /usr merge.  One dpkg-query for
 # them all: each call reads dpkg's whole database.
-used "$@" | sort -u >"$work/used"
+used "${programs[@]}" | sort -u >"$work/used"
 cut -f 1 "$work/used" >"$work/paths"
 xargs -d '\n' realpath -m -- <"$work/paths" >"$work/real"
 declare -A file_of
@@ -115,7 +126,7 @@ for package in $packages; do
 done
 # Why each package is there: its programs ran, the programs loaded its
 # libraries, the compiler included its headers, the linker took its
-# libraries.
+# libraries, or its files were copied in (the notices' licence texts).
 echo "X-Used-For:"
 for package in $packages; do
 	echo " ${package%%:*}: $(tr ' ' '\n' <<<"${why[$package]}" | sed '/^$/d' | sort -u | paste -sd ' ')"

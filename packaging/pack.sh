@@ -152,7 +152,8 @@ doc=$stage/$archive/$docdir
 if [ -n "$map" ]; then
 	program=$(cd "$stage" && find "$archive" -type f -perm -u+x -name "$name*" | head -n 1)
 	bash "$source/packaging/notices.sh" "$map" "${program#*/}" "$name" "$version" \
-		"$source_archive" "$commit" >"$doc/THIRD-PARTY-NOTICES"
+		"$source_archive" "$commit" >"$stage/notices"
+	cp "$stage/notices" "$doc/THIRD-PARTY-NOTICES"
 fi
 case $format in
 tar.gz) linux_guides "$doc" tar.gz ;;
@@ -283,11 +284,17 @@ fi
 # What a verifier needs to set up the same system: the compilers, and every
 # tool above that wrote bytes of the packages.  The source archive is the
 # verifier's input, so git is not among them.
-tools=("$cxx" "$rc" "$strip" "$cmake" bash sed awk tar gzip)
+tools=("$cxx" "$rc" "$strip" "$cmake" bash sed awk tar gzip cat sort touch find md5sum)
 [ "$format" != zip ] || tools+=(zip)
 [ -z "$deb_program" ] || tools+=(dpkg-deb dpkg-shlibdeps dpkg-gencontrol perl)
+# The notices copy the libraries' copyright files and licence texts.
+copied=()
+if [ -n "$map" ]; then
+	mapfile -t copied < <(tr -d '\r' <"$stage/notices" |
+		sed -n 's/^Copyright file: //p; s/^--- .* (\(\/.*\)) ---$/\1/p')
+fi
 bash "$source/packaging/buildinfo.sh" "$name" "$version" "$build" "$make_program" \
-	"$map" "$deb_map" -- "${tools[@]}" >"$stage/buildinfo"
+	"$map" "$deb_map" -- "${tools[@]}" -- "${copied[@]}" >"$stage/buildinfo"
 mv "$stage/buildinfo" "$out/$archive.buildinfo"
 
 (cd "$out" && sha256sum -- $(ls) >"$stage/SHA256SUMS" && mv "$stage/SHA256SUMS" .)
