@@ -34,18 +34,16 @@ done
 
 # Whether the source is a git checkout of its own, not a folder that
 # merely lies inside some other repository.
-own_checkout() {
-	local top
-	top=$(git -C "$source" rev-parse --show-toplevel 2>/dev/null) || return 1
-	[ "$top" = "$(cd "$source" && pwd -P)" ]
-}
+checkout=false
+top=$(git -C "$source" rev-parse --show-toplevel 2>/dev/null) &&
+	[ "$top" = "$(cd "$source" && pwd -P)" ] && checkout=true
 
 # The release commit and its time: git archive writes them into
 # packaging/commit of the source archive; a checkout asks git.
 read -r commit time <"$source/packaging/commit" || true
 if [[ $commit == '$Format:'* ]]; then
 	commit= time=
-	if own_checkout; then
+	if $checkout; then
 		commit=$(git -C "$source" rev-parse HEAD)
 		time=$(git -C "$source" log -1 --format=%ct HEAD)
 	fi
@@ -138,7 +136,7 @@ linux_guides() {
 # every time.  Built from that archive, the release has no git to make it,
 # and the archive it came from is the one published.
 source_archive=$name-$version-source.tar.gz
-if own_checkout; then
+if $checkout; then
 	git -C "$source" archive --format=tar --prefix="$name-$version/" "$commit" |
 		gzip -9n >"$out/$source_archive"
 fi
@@ -290,8 +288,8 @@ tools=("$cxx" "$rc" "$strip" "$cmake" bash sed awk tar gzip cat sort touch find 
 # The notices copy the libraries' copyright files and licence texts.
 copied=()
 if [ -n "$map" ]; then
-	mapfile -t copied < <(tr -d '\r' <"$stage/notices" |
-		sed -n 's/^Copyright file: //p; s/^--- .* (\(\/.*\)) ---$/\1/p')
+	mapfile -t copied < <(sed -n 's/^Copyright file: //p; s/^--- .* (\(\/.*\)) ---$/\1/p' \
+		"$stage/notices")
 fi
 bash "$source/packaging/buildinfo.sh" "$name" "$version" "$build" "$make_program" \
 	"$map" "$deb_map" -- "${tools[@]}" -- "${copied[@]}" >"$stage/buildinfo"
