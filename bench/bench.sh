@@ -12,12 +12,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
 
-cmake --preset run >/dev/null
-cmake --build build --target labirynt >/dev/null
-exe=$PWD/build/labirynt
-cmake --preset run -B build-bench-plain -DLABIRYNT_HARDEN=OFF >/dev/null
-cmake --build build-bench-plain --target labirynt >/dev/null
-plain=$PWD/build-bench-plain/labirynt
+# Folders of their own: no other build's settings reach these.
+cmake --preset run -B build/bench >/dev/null
+cmake --build build/bench --target labirynt >/dev/null
+exe=$PWD/build/bench/labirynt
+cmake --preset run -B build/bench-plain -DLABIRYNT_HARDEN=OFF >/dev/null
+cmake --build build/bench-plain --target labirynt >/dev/null
+plain=$PWD/build/bench-plain/labirynt
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT

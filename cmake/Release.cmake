@@ -1,49 +1,70 @@
-# Installation and the release archives.  On Windows everything sits beside
-# the executable, the way a zip file is expected to look there.
+# Installation, and the release: its archives, its Debian package and their
+# record.  On Windows everything sits beside the executable, the way a zip
+# file is expected to look there.
 include(GNUInstallDirs)
 
 configure_file(man/labirynt.1.in labirynt.1 @ONLY)
 configure_file(man/labirynt.pl.1.in labirynt.pl.1 @ONLY)
 
-set(LABIRYNT_GUIDES README.md README.pl.md)
+# What is installed follows the package it goes into: the Debian package
+# takes its copyright and changelog from debian/, and each copy of the
+# guides keeps the parts marked for it.
+set(LABIRYNT_INSTALL_FOR archive CACHE STRING
+	"The package an install is for: archive (tar.gz, zip, a plain install) or deb")
+set_property(CACHE LABIRYNT_INSTALL_FOR PROPERTY STRINGS archive deb)
 if(LABIRYNT_FOR_WINDOWS)
 	set(LABIRYNT_DOCDIR .)
+	set(guide_tags windows)
 	install(TARGETS labirynt RUNTIME DESTINATION .)
 	install(FILES examples/labirynt.txt DESTINATION .)
-	set(LABIRYNT_ARCHIVE ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+	set(LABIRYNT_ARCHIVE ${PROJECT_NAME}-${LABIRYNT_VERSION}-win64)
 	set(LABIRYNT_ARCHIVE_FORMAT zip)
 else()
 	set(LABIRYNT_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+	set(guide_tags linux tar.gz)
 	install(TARGETS labirynt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 	install(FILES ${PROJECT_BINARY_DIR}/labirynt.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 	install(FILES ${PROJECT_BINARY_DIR}/labirynt.pl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man1
 		RENAME labirynt.1)
 	install(FILES examples/labirynt.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 	set(LABIRYNT_ARCHIVE
-		${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+		${PROJECT_NAME}-${LABIRYNT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 	set(LABIRYNT_ARCHIVE_FORMAT tar.gz)
 endif()
-install(FILES ${LABIRYNT_GUIDES} LICENSE CHANGELOG.md DESTINATION ${LABIRYNT_DOCDIR})
+if(LABIRYNT_INSTALL_FOR STREQUAL "deb")
+	set(guide_tags linux deb)
+else()
+	install(FILES LICENSE CHANGELOG.md DESTINATION ${LABIRYNT_DOCDIR})
+endif()
+set(guides)
+foreach(guide README.md README.pl.md)
+	add_custom_command(OUTPUT guides/${guide}
+		COMMAND ${CMAKE_COMMAND} -D IN=${PROJECT_SOURCE_DIR}/${guide}
+			-D OUT=${PROJECT_BINARY_DIR}/guides/${guide} "-D TAGS=${guide_tags}"
+			-P ${PROJECT_SOURCE_DIR}/cmake/guide.cmake
+		DEPENDS ${guide} cmake/guide.cmake
+		VERBATIM)
+	list(APPEND guides ${PROJECT_BINARY_DIR}/guides/${guide})
+endforeach()
+add_custom_target(guides ALL DEPENDS ${guides})
+install(FILES ${guides} DESTINATION ${LABIRYNT_DOCDIR})
 
-# The Debian package gets a dynamically linked twin of the program, as
-# Debian's rules ask: its libraries then come with the system's updates.
-set(LABIRYNT_DEB OFF)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
-	AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-	set(LABIRYNT_DEB ON)
-	add_executable(labirynt_deb $<TARGET_OBJECTS:labirynt_main>)
-	target_link_libraries(labirynt_deb PRIVATE labirynt_core)
-	set_target_properties(labirynt_deb PROPERTIES
-		OUTPUT_NAME labirynt
-		RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/deb)
-	# For the record of the build system: the libraries it links.
-	set(LABIRYNT_DEB_MAP ${PROJECT_BINARY_DIR}/deb/labirynt.map)
-	target_link_options(labirynt_deb PRIVATE -Wl,-Map=${LABIRYNT_DEB_MAP})
+# The Debian package, where this build makes one: built by
+# dpkg-buildpackage from the release's source, for this architecture.
+set(LABIRYNT_DEB_ARCH "" CACHE STRING
+	"Debian architecture of the .deb a release makes beside its archive; empty: none")
+if(LABIRYNT_DEB_ARCH STREQUAL "" AND CMAKE_SYSTEM_NAME STREQUAL "Linux"
+	AND NOT CMAKE_CROSSCOMPILING)
+	find_program(LABIRYNT_DPKG dpkg)
+	if(LABIRYNT_DPKG)
+		execute_process(COMMAND ${LABIRYNT_DPKG} --print-architecture
+			OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+		set_property(CACHE LABIRYNT_DEB_ARCH PROPERTY VALUE ${arch})
+	endif()
 endif()
 
 set(LABIRYNT_MAINTAINER "labirynt authors <labirynt@example.org>" CACHE STRING
 	"Maintainer of the Debian package: a name and a mail address")
-
 if(LABIRYNT_MAINTAINER MATCHES "[\r\n]")
 	message(FATAL_ERROR "LABIRYNT_MAINTAINER must be one line: a name and a mail address")
 endif()
@@ -53,8 +74,7 @@ endif()
 # tests that pack into a folder of their own read it too.
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/pack.conf CONTENT "\
 name=${PROJECT_NAME}
-version=${PROJECT_VERSION}
-summary=${PROJECT_DESCRIPTION}
+version=${LABIRYNT_VERSION}
 maintainer=${LABIRYNT_MAINTAINER}
 source=${PROJECT_SOURCE_DIR}
 changelog=${PROJECT_SOURCE_DIR}/CHANGELOG.md
@@ -62,62 +82,65 @@ build=${PROJECT_BINARY_DIR}
 archive=${LABIRYNT_ARCHIVE}
 format=${LABIRYNT_ARCHIVE_FORMAT}
 cmake=${CMAKE_COMMAND}
-strip=${CMAKE_STRIP}
-man=${PROJECT_BINARY_DIR}/labirynt.1
-man_pl=${PROJECT_BINARY_DIR}/labirynt.pl.1
 docdir=${LABIRYNT_DOCDIR}
 map=${LABIRYNT_MAP}
-deb_program=$<$<BOOL:${LABIRYNT_DEB}>:$<TARGET_FILE:labirynt_deb>>
-deb_map=${LABIRYNT_DEB_MAP}
-cxx=${CMAKE_CXX_COMPILER}
-rc=${CMAKE_RC_COMPILER}
-make_program=${CMAKE_MAKE_PROGRAM}
+deb_arch=${LABIRYNT_DEB_ARCH}
+profile=$<$<BOOL:${LABIRYNT_FOR_WINDOWS}>:pkg.labirynt.win64>
 ")
 
 # What packing needs besides bash, tar and gzip.
-set(LABIRYNT_PACK_MISSING)
-if(NOT LABIRYNT_BASH)
-	list(APPEND LABIRYNT_PACK_MISSING bash)
-endif()
+set(LABIRYNT_PACK_NEEDS dpkg-genbuildinfo dpkg-distaddfile)
 if(LABIRYNT_FOR_WINDOWS)
-	find_program(LABIRYNT_ZIP zip)
-	if(NOT LABIRYNT_ZIP)
-		list(APPEND LABIRYNT_PACK_MISSING zip)
-	endif()
+	list(APPEND LABIRYNT_PACK_NEEDS zip)
 endif()
-if(LABIRYNT_DEB)
-	foreach(tool dpkg-deb dpkg-shlibdeps dpkg-gencontrol)
-		find_program(LABIRYNT_${tool} ${tool})
-		if(NOT LABIRYNT_${tool})
-			list(APPEND LABIRYNT_PACK_MISSING "${tool} (dpkg-dev)")
-		endif()
-	endforeach()
+if(LABIRYNT_DEB_ARCH)
+	list(APPEND LABIRYNT_PACK_NEEDS dpkg-buildpackage dh)
 endif()
 # A checkout packs its source archive with git; an unpacked source archive
 # is itself the release's source.
 if(EXISTS ${PROJECT_SOURCE_DIR}/.git)
-	find_program(LABIRYNT_GIT git)
-	if(NOT LABIRYNT_GIT)
-		list(APPEND LABIRYNT_PACK_MISSING git)
+	list(APPEND LABIRYNT_PACK_NEEDS git)
+endif()
+set(LABIRYNT_PACK_MISSING)
+foreach(tool bash ${LABIRYNT_PACK_NEEDS})
+	if(tool STREQUAL "bash")
+		set(found ${LABIRYNT_BASH})
+	else()
+		string(MAKE_C_IDENTIFIER "LABIRYNT_${tool}" found)
+		find_program(${found} ${tool})
+		set(found ${${found}})
 	endif()
+	if(NOT found)
+		list(APPEND LABIRYNT_PACK_MISSING ${tool})
+	endif()
+endforeach()
+
+# The release, packed into packages/ of the build folder: the archive of
+# the installed tree, the Debian package, their record and SHA256SUMS.  A
+# release build (-DLABIRYNT_RELEASE=ON, as the release presets set it)
+# also registers the release's checks, which read that folder, and stops
+# where a tool for packing or checking is missing.
+set(LABIRYNT_PACKAGES ${PROJECT_BINARY_DIR}/packages)
+if(NOT LABIRYNT_PACK_MISSING)
+	add_custom_target(packages
+		COMMAND ${LABIRYNT_BASH} ${PROJECT_SOURCE_DIR}/packaging/pack.sh
+			${PROJECT_BINARY_DIR}/pack.conf ${LABIRYNT_PACKAGES}
+		DEPENDS labirynt guides
+		USES_TERMINAL
+		VERBATIM)
 endif()
 
-# The release is packed once, by the package tests, into packages/ of the
-# build folder, and what ships is what they checked.  A release build
-# (-DLABIRYNT_RELEASE=ON, as the release presets set it) stops where it
-# could not pack or check everything.
-option(LABIRYNT_RELEASE "Pack the release and run every check of it, or stop" OFF)
+option(LABIRYNT_RELEASE "Pack the release and register its checks, or stop" OFF)
 function(labirynt_release_needs what)
 	if(LABIRYNT_RELEASE)
 		message(FATAL_ERROR "A release needs ${what}.")
 	endif()
-	message(STATUS "Not in this build's checks, for want of ${what}")
 endfunction()
 if(LABIRYNT_PACK_MISSING)
 	list(JOIN LABIRYNT_PACK_MISSING ", " missing)
 	labirynt_release_needs("${missing} to pack it")
+	message(STATUS "No packages target, for want of ${missing}")
 endif()
 if(LABIRYNT_RELEASE AND NOT BUILD_TESTING)
-	message(FATAL_ERROR "A release is packed and checked by its tests: configure it with "
-		"-DBUILD_TESTING=ON.")
+	message(FATAL_ERROR "A release is checked by its tests: configure it with -DBUILD_TESTING=ON.")
 endif()

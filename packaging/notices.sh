@@ -5,14 +5,15 @@
 # copyright file, then the full texts of the licences those files point to.
 # Fails when a part comes from no package, since its notice is then unknown.
 #
-# usage: notices.sh MAP PROGRAM NAME VERSION [SOURCE_ARCHIVE COMMIT]
+# usage: notices.sh MAP PROGRAM NAME VERSION [SOURCE_ARCHIVE COMMIT [TAG]]
 #   MAP             the linker's map (-Wl,-Map) of the shipped program
 #   PROGRAM         the program's path in the archive, for the text
 #   NAME VERSION    this project's
 #   SOURCE_ARCHIVE  the project's source archive published beside it
 #   COMMIT          the commit it was built from
+#   TAG             the commit's release tag, where it has one
 set -euo pipefail
-map=$1 program=$2 name=$3 version=$4 source_archive=${5:-} commit=${6:-}
+map=$1 program=$2 name=$3 version=$4 source_archive=${5:-} commit=${6:-} tag=${7:-}
 export LC_ALL=C
 
 # Every file of the system's that went into the program: the archive
@@ -74,10 +75,12 @@ for package in $packages; do
 		its complete source and link it with your library.
 	EOF
 	if [ -n "$source_archive" ]; then
+		from=
+		[ -z "$commit" ] || from="; it is commit $commit${tag:+, tagged $tag}"
+		fold -s -w 75 <<-EOF | sed 's/ *$//'
+			The complete source of this release is $source_archive, published beside this archive$from.  With CMake, Ninja and a C++ compiler installed:
+		EOF
 		cat <<-EOF
-			The complete source of this release is $source_archive,
-			published beside this archive; it is commit $commit,
-			tagged v$version.  With CMake, Ninja and a C++ compiler installed:
 
 			    tar xzf $source_archive
 			    cd $name-$version

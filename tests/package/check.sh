@@ -8,6 +8,7 @@
 #        check.sh hardening OUT tar.gz|zip|deb PROGRAM [CRT|OBJDUMP]
 #        check.sh notices OUT tar.gz|zip MAP NOTICES
 #        check.sh versions OUT tar.gz|zip|deb VERSION DATE
+#        check.sh record OUT
 #   OUT       the folder that pack.sh filled
 #   EXPECTED  the listing of the sample maze
 #   DIR       where, in the unpacked archive, the program is started: it
@@ -87,6 +88,13 @@ check_guides() {
 	while IFS= read -r text; do
 		! grep -nE '`|^#|<!--|\]\(|\*\*' "$text" || fail "$text holds Markdown"
 	done < <(find "$dir" -type f \( -name 'README.txt' -o -name 'CZYTAJ.txt' -o -name 'CHANGELOG.txt' \))
+	# Debian compresses the larger documents; the reader sees them whole.
+	for text in "${!guides[@]}"; do
+		if [[ ${guides[$text]} == *.gz ]]; then
+			gunzip -c "${guides[$text]}" >"${guides[$text]%.gz}"
+			guides[$text]=${guides[$text]%.gz}
+		fi
+	done
 	bash "$here/../docs/listings.sh" "${crlf[@]}" "${guides[@]}" -- "$@" || fail "listings"
 }
 
@@ -98,11 +106,10 @@ names_only_version() {
 		case ${file##*/} in
 		CHANGELOG* | changelog*) continue ;;
 		*.gz) text=$(gunzip -c "$file") ;;
-		*) text=$(cat "$file") ;;
+		*) grep -qI . "$file" && text=$(cat "$file") || continue ;;
 		esac
-		grep -qI . <<<"$text" || continue
-		named=$(grep -oE '\<(labirynt[-_ ]v?|v)[0-9]+\.[0-9]+\.[0-9]+' <<<"$text" |
-			grep -oE '[0-9]+\.[0-9]+\.[0-9]+' | sort -u | grep -vxF "$version")
+		named=$(grep -aoE '\<(labirynt[-_ ]v?|v)[0-9]+\.[0-9]+\.[0-9]+(\+dev)?' <<<"$text" |
+			grep -oE '[0-9]+\.[0-9]+\.[0-9]+(\+dev)?' | sort -u | grep -vxF "$version")
 		[ -z "$named" ] || fail "${file#"$dir"/} names version $named, the package is $version"
 		if grep -q '^\.TH ' <<<"$text"; then
 			grep -q "^\.TH [A-Z]* [0-9] $date " <<<"$text" ||
@@ -251,6 +258,42 @@ notices)
 		grep -q '^== Relinking with another GNU C Library ==$' "$work/notices" ||
 			fail "glibc is linked statically, and the notices do not say how to relink"
 	fi
+	;;
+record)
+	# The record is Debian's .buildinfo, as Debian's own parser reads it:
+	# every package beside it is listed with its size and SHA-256, and
+	# nothing else is; the system it names holds every library package
+	# that the notices say is in a program.
+	record=$(cd "$out" && ls | grep '\.buildinfo$')
+	[ "$(wc -w <<<"$record")" -eq 1 ] || fail "expected one .buildinfo, found: $record"
+	perl -MDpkg::Control -e '
+		my $c = Dpkg::Control->new(type => CTRL_FILE_BUILDINFO);
+		$c->load($ARGV[0]) or exit 1;
+		print "$_\n" for split /\n/, $c->{"Checksums-Sha256"};
+		print "=\n";
+		print "$_\n" for split /,\s*/, $c->{"Installed-Build-Depends"};
+	' "$out/$record" >"$work/record" || fail "dpkg cannot read $record"
+	listed=$(sed -n '/^=$/q; /./p' "$work/record" | sort)
+	packages=$(cd "$out" && ls | grep -vx -e SHA256SUMS -e "$record" | grep -v -- '-source\.tar\.gz$' |
+		while read -r file; do
+			echo "$(sha256sum <"$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
+		done | sort)
+	[ "$listed" = "$packages" ] ||
+		fail "$record lists:"$'\n'"$listed"$'\n'"the packages are:"$'\n'"$packages"
+	echo "$record lists, with their checksums:" $(cut -d' ' -f3 <<<"$packages")
+	installed=$(sed '1,/^=$/d' "$work/record")
+	[ -n "$installed" ] || fail "$record names no installed package"
+	for kind in tar.gz zip; do
+		ls "$out" | grep -v -- '-source\.tar\.gz$' | grep -q "\.$kind\$" || continue
+		unpack "$kind"
+		notices=$(find "$work/unpacked" -name 'THIRD-PARTY-NOTICES*')
+		[ -n "$notices" ] || break
+		while read -r package version; do
+			grep -qxF "$package (= $version)" <<<"$installed" ||
+				fail "the notices name $package $version; $record does not"
+			echo "ok: $package $version, in the notices and the record"
+		done < <(tr -d '\r' <"$notices" | sed -n 's/^  \([^ ]*\) \([^ :]*\): .*/\1 \2/p')
+	done
 	;;
 versions)
 	kind=$1 version=$2 date=$3

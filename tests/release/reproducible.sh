@@ -3,10 +3,11 @@
 # release's own source archive, unpacked in another folder, without git,
 # at a later time.  Every package it makes must equal, byte for byte, the
 # one the release workflow made; any byte that depends on the folder, the
-# time or the checkout shows up as a difference.
+# time or the checkout shows up as a difference.  The record of the build
+# (.buildinfo) must be the same but for the date it was written.
 #
-# usage: tests/release/reproducible.sh release|release-windows
-#   (after cmake --workflow --preset release, or release-windows)
+# usage: tests/release/reproducible.sh WORKFLOW
+#   WORKFLOW  a release workflow (release, release-windows), run before
 #
 # Run in an unpacked source archive, where the release workflow made no
 # source archive, the tree itself is that archive's content: it is copied
@@ -14,15 +15,7 @@
 set -euo pipefail
 workflow=${1:?usage: reproducible.sh release|release-windows}
 top=$(cd "$(dirname "$0")/../.." && pwd)
-case $workflow in
-release) build=build ;;
-release-windows) build=build-windows ;;
-*)
-	echo "reproducible.sh: unknown workflow $workflow" >&2
-	exit 2
-	;;
-esac
-
+build=build/$workflow
 first=$top/$build/packages
 if [ ! -f "$first/SHA256SUMS" ]; then
 	echo "reproducible.sh: no $build/packages; run cmake --workflow --preset $workflow first" >&2
@@ -55,7 +48,9 @@ printf '#!/bin/sh\necho "git is not to be used here: $*" >&2\nexit 127\n' >"$wor
 chmod +x "$work/no-git/git"
 # The time must come from the release, never from the caller or the clock.
 unset SOURCE_DATE_EPOCH
-(cd "$tree" && PATH=$work/no-git:$PATH cmake --workflow --preset "$workflow") \
+# Its packages; the tests ran in the first build.
+(cd "$tree" && export PATH=$work/no-git:$PATH &&
+	cmake --preset "$workflow" && cmake --build --preset "$workflow") \
 	>"$work/build.log" 2>&1 || {
 	cat "$work/build.log" >&2
 	echo "FAIL: the build from the source archive failed" >&2
@@ -75,13 +70,25 @@ if [ "$made" != "$expected" ]; then
 	diff <(echo "$expected") <(echo "$made") >&2 || true
 	exit 1
 fi
-# SHA256SUMS lists the same packages, the source archive aside.
-if [ -n "$(grep -vxFf "$first/SHA256SUMS" "$second/SHA256SUMS")" ]; then
+# SHA256SUMS lists the same packages, the source archive and the record
+# aside.
+if [ -n "$(grep -v '\.buildinfo$' "$second/SHA256SUMS" | grep -vxFf "$first/SHA256SUMS")" ]; then
 	echo "FAIL: the checksums differ:" >&2
 	diff "$first/SHA256SUMS" "$second/SHA256SUMS" >&2 || true
 	status=1
 fi
-for file in $(grep -vx SHA256SUMS <<<"$made"); do
+# The record, as written: only the time of writing may differ.
+undated() { grep -v '^Build-Date: ' "$1"; }
+for file in $(grep '\.buildinfo$' <<<"$made"); do
+	if cmp -s <(undated "$first/$file") <(undated "$second/$file"); then
+		echo "identical but for Build-Date: $file"
+	else
+		echo "FAIL: $file differs between $first and $second" >&2
+		diff "$first/$file" "$second/$file" >&2 || true
+		status=1
+	fi
+done
+for file in $(grep -vx -e SHA256SUMS -e '.*\.buildinfo' <<<"$made"); do
 	if cmp -s "$first/$file" "$second/$file"; then
 		echo "identical: $file ($(stat -c %s "$first/$file") bytes)"
 	else

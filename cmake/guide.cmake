@@ -1,0 +1,46 @@
+# Writes one copy of a user's guide: the lines marked for other copies, or
+# for the source tree alone, left out, and runs of blank lines made one.
+# Marks stand on lines of their own: <!-- only: TAG... --> up to
+# <!-- end -->.
+#
+# usage: cmake -D IN=README.md -D OUT=FILE -D "TAGS=linux;tar.gz" -P guide.cmake
+cmake_minimum_required(VERSION 3.25)
+file(READ ${IN} text)
+set(out)
+set(inside OFF)
+set(keep OFF)
+set(blank OFF)
+# Line by line through the text itself: a list would split at ';' and join
+# at unbalanced '['.
+while(NOT text STREQUAL "")
+	string(FIND "${text}" "\n" end)
+	if(end EQUAL -1)
+		set(line "${text}")
+		set(text "")
+	else()
+		string(SUBSTRING "${text}" 0 ${end} line)
+		math(EXPR end "${end} + 1")
+		string(SUBSTRING "${text}" ${end} -1 text)
+	endif()
+	if(line MATCHES "^<!-- only: (.*) -->$")
+		string(REPLACE " " ";" marked "${CMAKE_MATCH_1}")
+		set(keep OFF)
+		foreach(tag IN LISTS TAGS)
+			if(tag IN_LIST marked)
+				set(keep ON)
+			endif()
+		endforeach()
+		set(inside ON)
+	elseif(line STREQUAL "<!-- end -->")
+		set(inside OFF)
+	elseif(NOT inside OR keep)
+		if(NOT line STREQUAL "")
+			string(APPEND out "${line}\n")
+			set(blank OFF)
+		elseif(NOT blank)
+			string(APPEND out "\n")
+			set(blank ON)
+		endif()
+	endif()
+endwhile()
+file(WRITE ${OUT} "${out}")
