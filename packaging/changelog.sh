@@ -23,11 +23,16 @@ NAME=$name VERSION=$version MAINTAINER=$maintainer NEWEST=@$SOURCE_DATE_EPOCH aw
 	function close_entry() {
 		if (version == "")
 			return
+		# A Debian changelog has no empty entry; a development
+		# version just after a release has no items yet.
+		if (!items)
+			print "  * Development version."
 		cmd = "date -u -R -d " (entries == 1 ? ENVIRON["NEWEST"] : date)
 		cmd | getline stamp
 		close(cmd)
 		printf "\n -- %s  %s\n", ENVIRON["MAINTAINER"], stamp
 		version = ""
+		items = 0
 	}
 	/^## / {
 		close_entry()
@@ -55,7 +60,7 @@ NAME=$name VERSION=$version MAINTAINER=$maintainer NEWEST=@$SOURCE_DATE_EPOCH aw
 		next
 	}
 	version == "" { next }
-	/^- / { print "  * " substr($0, 3); next }
+	/^- / { print "  * " substr($0, 3); items++; next }
 	/^  / { print "  " $0; next }
 	END {
 		if (failed)

@@ -47,6 +47,8 @@ release=$(sed -n 's/^## \([0-9.]*\) (.*/\1/p' "$work/released.md" | head -n 1)
 	printf '## Unreleased\n\n- Not in any release yet.\n\n'
 	sed -n '/^## /,$p' "$work/released.md"
 } >"$work/unreleased.md"
+# Just after a release: the heading, no items yet.
+sed '0,/^## [0-9]/s/^## [0-9]/## Unreleased\n\n&/' "$work/released.md" >"$work/empty.md"
 # usage: newest CHANGELOG VERSION: the newest entry of the Debian changelog
 newest() {
 	bash "$source/packaging/changelog.sh" "$1" labirynt "$2" "$maintainer" >"$work/debian" ||
@@ -54,11 +56,14 @@ newest() {
 	dpkg-parsechangelog -l "$work/debian" -S Version || fail "dpkg-parsechangelog"
 	dpkg-parsechangelog -l "$work/debian" -S Changes >"$work/changes"
 }
-for case in "released.md $release" "unreleased.md $release" "unreleased.md $release+dev"; do
+for case in "released.md $release" "unreleased.md $release" "unreleased.md $release+dev" \
+	"empty.md $release+dev"; do
 	read -r file version <<<"$case"
 	[ "$(newest "$work/$file" "$version")" = "$version" ] ||
 		fail "$file as $version: the newest entry is not $version"
-	if [ "$version" = "$release+dev" ]; then
+	if [ "$file" = empty.md ]; then
+		grep -q 'Development version' "$work/changes" || fail "$file as $version has no item"
+	elif [ "$version" = "$release+dev" ]; then
 		grep -q 'Not in any release yet' "$work/changes" || fail "$file as $version lacks the changes"
 	else
 		! grep -q -e '(Unreleased)' -e 'Not in any release' -e '^## ' "$work/debian" ||
