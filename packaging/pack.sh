@@ -67,6 +67,10 @@ if [ -z "$SOURCE_DATE_EPOCH" ]; then
 fi
 [ -n "$commit" ] || echo "pack: the release commit is unknown: the notices cannot name it" >&2
 export SOURCE_DATE_EPOCH LC_ALL=C TZ=UTC
+# The package is what its source says: no flags or options of the
+# caller's reach Debian's tools, whose record lists the environment they
+# read, so that the locale and the core count stay out of it too.
+unset LANG LANGUAGE $(compgen -e | grep '^DEB_' || true)
 umask 022
 
 stage=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-pack.XXXXXX")
@@ -183,7 +187,7 @@ MAINTAINER=${maintainer//\$/\$\{\}} awk '
 added="dpkg-distaddfile $archive.$format byhand -"
 if [ -n "$deb_arch" ]; then
 	# The record lists the archive beside the package.
-	(cd "$tree" && dpkg-buildpackage -b -us -uc --host-arch="$deb_arch" \
+	(cd "$tree" && dpkg-buildpackage -b -us -uc --jobs=1 --host-arch="$deb_arch" \
 		--hook-buildinfo="$added") >"$stage/dpkg-buildpackage.log" 2>&1 ||
 		{ cat "$stage/dpkg-buildpackage.log" >&2 && exit 1; }
 	record=${name}_${version}_$deb_arch.buildinfo
