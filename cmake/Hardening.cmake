@@ -35,7 +35,10 @@ if(LABIRYNT_FOR_WINDOWS)
 	return()
 endif()
 
-labirynt_harden_with(-fstack-protector-strong -fstack-clash-protection -fcf-protection)
+# Control-flow protection is x86's, branch protection (BTI and PAC) ARM's:
+# each compiler takes the one of its own machine.
+labirynt_harden_with(-fstack-protector-strong -fstack-clash-protection -fcf-protection
+	-mbranch-protection=standard)
 # A compiler that defines its own fortify level (Ubuntu's) would otherwise
 # warn of the redefinition; glibc warns, too, when nothing is optimised.
 target_compile_options(labirynt_options INTERFACE -Wformat -Werror=format-security -Wdate-time

@@ -50,15 +50,17 @@ add_custom_target(guides ALL DEPENDS ${guides})
 install(FILES ${guides} DESTINATION ${LABIRYNT_DOCDIR})
 
 # The Debian package, where this build makes one: built by
-# dpkg-buildpackage from the release's source, for this architecture.
+# dpkg-buildpackage from the release's source, for the architecture the
+# compiler builds for, natively or across.
 set(LABIRYNT_DEB_ARCH "" CACHE STRING
 	"Debian architecture of the .deb a release makes beside its archive; empty: none")
 if(LABIRYNT_DEB_ARCH STREQUAL "" AND CMAKE_SYSTEM_NAME STREQUAL "Linux"
-	AND NOT CMAKE_CROSSCOMPILING)
-	find_program(LABIRYNT_DPKG dpkg)
-	if(LABIRYNT_DPKG)
-		execute_process(COMMAND ${LABIRYNT_DPKG} --print-architecture
-			OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+	AND CMAKE_LIBRARY_ARCHITECTURE)
+	find_program(LABIRYNT_DPKG_ARCHITECTURE dpkg-architecture)
+	if(LABIRYNT_DPKG_ARCHITECTURE)
+		execute_process(COMMAND ${LABIRYNT_DPKG_ARCHITECTURE} -t ${CMAKE_LIBRARY_ARCHITECTURE}
+				-q DEB_HOST_ARCH
+			OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 		set_property(CACHE LABIRYNT_DEB_ARCH PROPERTY VALUE ${arch})
 	endif()
 endif()
@@ -67,6 +69,16 @@ set(LABIRYNT_MAINTAINER "labirynt authors <labirynt@example.org>" CACHE STRING
 	"Maintainer of the Debian package: a name and a mail address")
 if(LABIRYNT_MAINTAINER MATCHES "[\r\n]")
 	message(FATAL_ERROR "LABIRYNT_MAINTAINER must be one line: a name and a mail address")
+endif()
+
+# The build profile under which debian/control also names the cross
+# compiler and libraries that build this target's archive, so that the
+# record lists them: pkg.labirynt.win64, pkg.labirynt.arm64.
+set(LABIRYNT_PROFILE)
+if(LABIRYNT_FOR_WINDOWS)
+	set(LABIRYNT_PROFILE pkg.labirynt.win64)
+elseif(CMAKE_CROSSCOMPILING AND LABIRYNT_DEB_ARCH)
+	set(LABIRYNT_PROFILE pkg.labirynt.${LABIRYNT_DEB_ARCH})
 endif()
 
 # The packing script reads this, a setting a line, each value as it stands
@@ -85,7 +97,7 @@ cmake=${CMAKE_COMMAND}
 docdir=${LABIRYNT_DOCDIR}
 map=${LABIRYNT_MAP}
 deb_arch=${LABIRYNT_DEB_ARCH}
-profile=$<$<BOOL:${LABIRYNT_FOR_WINDOWS}>:pkg.labirynt.win64>
+profile=${LABIRYNT_PROFILE}
 ")
 
 # What packing needs besides bash, tar and gzip.

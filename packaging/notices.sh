@@ -64,8 +64,10 @@ for package in $packages; do
 	printf '  %s %s: %s\n' "$package" "$(field "$package" Version)" "$(files_of "$package")"
 done
 
+# glibc itself, or the copy that a cross toolchain's package carries.
 for package in $packages; do
-	[ "$(field "$package" source:Package)" = glibc ] || continue
+	[ "$(field "$package" source:Package)" = glibc ] ||
+		[[ ", $(files_of "$package"), " == *", libc.a, "* ]] || continue
 	cat <<-EOF
 
 		== Relinking with another GNU C Library ==

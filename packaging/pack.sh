@@ -188,6 +188,7 @@ added="dpkg-distaddfile $archive.$format byhand -"
 if [ -n "$deb_arch" ]; then
 	# The record lists the archive beside the package.
 	(cd "$tree" && dpkg-buildpackage -b -us -uc --jobs=1 --host-arch="$deb_arch" \
+		${profile:+--build-profiles="$profile"} \
 		--hook-buildinfo="$added") >"$stage/dpkg-buildpackage.log" 2>&1 ||
 		{ cat "$stage/dpkg-buildpackage.log" >&2 && exit 1; }
 	record=${name}_${version}_$deb_arch.buildinfo

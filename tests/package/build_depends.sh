@@ -20,9 +20,12 @@ build_depends() {
 	' "$control" | sed 's/^debhelper-compat$/debhelper/'
 }
 
-for row in release: release-windows:pkg.labirynt.win64; do
+# Each release workflow, and the profile its packing builds under.
+for row in release: release-windows:pkg.labirynt.win64 release-arm64:pkg.labirynt.arm64; do
 	workflow=${row%%:*} profiles=${row#*:}
-	table=$(sed -n "s/^| \`$workflow\` | \`\\([^\`]*\\)\` |\$/\\1/p" "$building")
+	# A package of another architecture (libstdc++6:arm64) is the same
+	# package to debian/control, whose cross build means the target's.
+	table=$(sed -n "s/^| \`$workflow\` | \`\\([^\`]*\\)\` |\$/\\1/p" "$building" | sed 's/:[a-z0-9]*//g')
 	[ -n "$table" ] || { echo "FAIL: BUILDING.md has no row for $workflow" >&2 && exit 1; }
 	needed=$(build_depends "$profiles") || { echo "FAIL: cannot read $control" >&2 && exit 1; }
 	[ -n "$needed" ] || { echo "FAIL: $control names no Build-Depends" >&2 && exit 1; }

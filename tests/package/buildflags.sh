@@ -3,13 +3,17 @@
 # compiler or linker flag that the build does not use.  Debugging, the
 # optimisation level and the path map are the build type's business.
 #
-# usage: buildflags.sh USED
+# usage: buildflags.sh USED [ARCH]
 #   USED  the flags the build gives the program, one per line
+#   ARCH  the Debian architecture it is built for, if not this machine's
 set -u
-used=$1
+used=$1 arch=${2:-}
 status=0
+host=()
+[ -z "$arch" ] || host=(DEB_HOST_ARCH="$arch")
 for what in CPPFLAGS CXXFLAGS LDFLAGS; do
-	flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $what) || exit 1
+	flags=$(env "${host[@]}" DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $what) ||
+		exit 1
 	for flag in $flags; do
 		case $flag in
 		-g | -O? | -ffile-prefix-map=* | -fdebug-prefix-map=*) continue ;;

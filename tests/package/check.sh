@@ -3,7 +3,7 @@
 #
 # usage: check.sh [--crlf] checksums OUT
 #        check.sh [--crlf] archive OUT tar.gz|zip EXPECTED DIR FILE... -- [RUNNER...]
-#        check.sh deb OUT EXPECTED FILE...
+#        check.sh deb OUT EXPECTED FILE... -- [RUNNER...]
 #        check.sh lintian OUT
 #        check.sh hardening OUT tar.gz|zip|deb PROGRAM [CRT|OBJDUMP]
 #        check.sh notices OUT tar.gz|zip MAP NOTICES
@@ -15,8 +15,9 @@
 #             must find the sample maze there by itself
 #   FILE...   every file the archive or package holds, and nothing more;
 #             the first is the program
-#   CRT       the C runtime's start file (Scrt1.o) that the compiler links:
-#             control-flow protection is required where it was built for it
+#   CRT       the C runtime's start file that the compiler links (Scrt1.o,
+#             rcrt1.o for a static PIE): control-flow or branch protection
+#             is required where it was built with it
 #   OBJDUMP   the Windows toolchain's objdump
 #   PROGRAM   the program's path inside the archive or package
 #   MAP       the linker's map of the program in the archive
@@ -133,24 +134,39 @@ take_files() {
 # start file was not built for it (Debian 12 and 13): the program cannot
 # have it then, whatever it was compiled with.
 harden_dynamic() {
-	local binary=$1 crt=$2 skip=()
+	local binary=$1 crt=$2 skip=() report unprotected
 	if ! readelf -n "$crt" | grep -q 'x86 feature: .*IBT'; then
 		echo "control-flow protection not required: $crt has none"
 		skip=(--nocfprotection)
 	fi
 	# Newer hardening-check also asks for AArch64's branch protection,
-	# which no other machine has.
-	if ! readelf -h "$binary" | grep -q 'Machine: *AArch64' &&
+	# which a program has only where its start file has it too.
+	if ! readelf -n "$crt" | grep -q 'AArch64 feature: .*BTI' &&
 		hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+		echo "branch protection not required: $crt has none"
 		skip+=(--nobranchprotection)
 	fi
-	hardening-check "${skip[@]}" "$binary" || fail "hardening-check"
+	# Fortification replaces a call whose buffer size the compiler knows;
+	# the memset, memcpy and memmove that it emits itself, for buffers of
+	# unknown size, stay plain, and a program with no other such call shows
+	# no fortified function at all.
+	report=$(hardening-check --verbose "${skip[@]}" "$binary" 2>&1)
+	echo "$report"
+	if grep -q 'Fortify Source functions: no, only unprotected functions found' <<<"$report"; then
+		unprotected=$(sed -n 's/^\tunprotected: //p' <<<"$report" | grep -vx 'memset\|memcpy\|memmove')
+		[ -z "$unprotected" ] || fail "unfortified: $unprotected"
+		echo "fortification: only compiler-made calls left plain"
+		skip+=(--nofortify)
+	fi
+	hardening-check "${skip[@]}" "$binary" >/dev/null 2>&1 || fail "hardening-check"
 }
 
 # hardening-check takes a static PIE for a shared library, so its parts are
-# read here: static PIE, RELRO, bound at start, no executable stack.
+# read here: static PIE, RELRO, bound at start, no executable stack, and on
+# ARM branch protection (BTI and PAC), which the linker gives the program
+# only where every part of it, the C library's start file too, has it.
 harden_static_pie() {
-	local binary=$1 segments
+	local binary=$1 crt=$2 segments
 	file "$binary" | tee /dev/stderr | grep -q 'static-pie linked' || fail "not a static PIE"
 	segments=$(readelf -lW "$binary")
 	grep -q 'GNU_RELRO' <<<"$segments" || fail "no RELRO segment"
@@ -158,6 +174,13 @@ harden_static_pie() {
 	readelf -dW "$binary" | grep -Eq '\(FLAGS\) +BIND_NOW|\(FLAGS_1\).* NOW' ||
 		fail "not bound at start (BIND_NOW)"
 	echo "static PIE, RELRO, BIND_NOW, no executable stack"
+	readelf -h "$binary" | grep -q 'Machine: *AArch64' || return 0
+	readelf -n "$binary" | grep 'AArch64 feature' || echo "no AArch64 feature note"
+	if readelf -n "$crt" | grep -q 'AArch64 feature: .*BTI'; then
+		readelf -n "$binary" | grep -q 'AArch64 feature: BTI, PAC' || fail "no BTI and PAC"
+	else
+		echo "BTI not required: $crt has none"
+	fi
 }
 
 # ASLR with high entropy, NX, and the stack guard: the exe holds libssp's
@@ -194,18 +217,22 @@ deb)
 	expected=$1
 	shift
 	take_files "$@"
+	shift $((${#files[@]} + 1))
 	unpack deb
 	root=$work/unpacked
 	echo "package: $package ($(stat -c %s "$out/$package") bytes)"
 	dpkg-deb -f "$out/$package"
 	depends=$(dpkg-deb -f "$out/$package" Depends)
 	[[ $depends == *libc6* ]] || fail "Depends does not name the C library: '$depends'"
+	# A cross build finds the libraries of the cross compiler's packages
+	# too, which no target system has.
+	[[ $depends != *-cross* ]] || fail "Depends names a cross compiler's package: '$depends'"
 	same_files "$root" "${files[@]}"
 	# The manual page as man finds it, and the program on the sample maze.
 	zcat "$root/usr/share/man/man1/labirynt.1.gz" | grep -q '^\.TH LABIRYNT 1 ' ||
 		fail "the manual page does not read back"
-	run_in "$root/usr/share/doc/labirynt/examples" "$root/${files[0]}"
-	check_guides "$root" "$root/${files[0]}"
+	run_in "$root/usr/share/doc/labirynt/examples" "$@" "$root/${files[0]}"
+	check_guides "$root" "$@" "$root/${files[0]}"
 	# The Polish one as man -L pl finds it once installed.
 	LC_ALL=C.UTF-8 MANPATH=$root/usr/share/man man -L pl labirynt 2>&1 |
 		grep -q '^NAZWA' || fail "man -L pl does not show the Polish manual page"
@@ -227,7 +254,7 @@ hardening)
 	echo "$package: $program"
 	case $kind in
 	deb) harden_dynamic "$binary" "$from" ;;
-	tar.gz) harden_static_pie "$binary" ;;
+	tar.gz) harden_static_pie "$binary" "$from" ;;
 	zip) harden_exe "$binary" "$from" ;;
 	esac
 	;;
@@ -254,7 +281,7 @@ notices)
 			fail "the notice of $owner holds no copyright"
 		echo "ok: $(basename "$library"): $owner $version"
 	done
-	if grep -q '^  libc6-dev ' "$work/notices"; then
+	if grep -q '^  libc6-dev[^ ]* .*\<libc\.a\>' "$work/notices"; then
 		grep -q '^== Relinking with another GNU C Library ==$' "$work/notices" ||
 			fail "glibc is linked statically, and the notices do not say how to relink"
 	fi
