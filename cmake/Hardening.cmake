@@ -35,10 +35,12 @@ if(LABIRYNT_FOR_WINDOWS)
 	return()
 endif()
 
-# Control-flow protection is x86's, branch protection (BTI and PAC) ARM's:
-# each compiler takes the one of its own machine.
-labirynt_harden_with(-fstack-protector-strong -fstack-clash-protection -fcf-protection
-	-mbranch-protection=standard)
+labirynt_harden_with(-fstack-protector-strong -fstack-clash-protection -fcf-protection)
+# ARM's branch protection (BTI and PAC); clang for x86 takes the flag
+# with no more than a warning, so it goes by the machine.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+	labirynt_harden_with(-mbranch-protection=standard)
+endif()
 # A compiler that defines its own fortify level (Ubuntu's) would otherwise
 # warn of the redefinition; glibc warns, too, when nothing is optimised.
 target_compile_options(labirynt_options INTERFACE -Wformat -Werror=format-security -Wdate-time

@@ -40,7 +40,10 @@ for file in $files; do
 			"link it from a package, or add its notice by hand" >&2
 		exit 1
 	fi
-	package_of[$file]=${owner%%:*}
+	# "libc6-dev:amd64: /usr/lib/..." or, for a package of every
+	# architecture, "libc6-dev-arm64-cross: /usr/...": the package as dpkg
+	# names it where another architecture's may be installed beside it.
+	package_of[$file]=${owner%%: *}
 done
 packages=$(printf '%s\n' "${package_of[@]}" | sort -u)
 
@@ -50,7 +53,8 @@ files_of() {
 	done | sort -u | paste -sd ' ' | sed 's/ /, /g'
 }
 field() { dpkg-query -W -f "\${$2}" "$1"; }
-copyright_of() { readlink -f "/usr/share/doc/$1/copyright"; }
+name_of() { echo "${1%%:*}"; }
+copyright_of() { readlink -f "/usr/share/doc/$(name_of "$1")/copyright"; }
 
 echo "Notices of the libraries in $name $version"
 echo
@@ -61,7 +65,7 @@ echo "file.  The full texts of the licences those files refer to follow at the"
 echo "end."
 echo
 for package in $packages; do
-	printf '  %s %s: %s\n' "$package" "$(field "$package" Version)" "$(files_of "$package")"
+	printf '  %s %s: %s\n' "$(name_of "$package")" "$(field "$package" Version)" "$(files_of "$package")"
 done
 
 # glibc itself, or the copy that a cross toolchain's package carries.
@@ -107,7 +111,7 @@ for package in $packages; do
 	source_version=$(field "$package" source:Version)
 	copyright=$(copyright_of "$package")
 	echo
-	echo "== $package $(field "$package" Version) =="
+	echo "== $(name_of "$package") $(field "$package" Version) =="
 	echo
 	echo "In the program: $(files_of "$package")"
 	echo "Source: Debian's source package $source_package, version $source_version;"
@@ -117,8 +121,8 @@ for package in $packages; do
 		echo "Copyright: the same file as ${shown[$copyright]}'s, above."
 		continue
 	fi
-	shown[$copyright]=$package
-	echo "Copyright file: /usr/share/doc/$package/copyright"
+	shown[$copyright]=$(name_of "$package")
+	echo "Copyright file: /usr/share/doc/$(name_of "$package")/copyright"
 	echo
 	cat "$copyright"
 done

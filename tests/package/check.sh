@@ -270,9 +270,12 @@ notices)
 		xargs -r realpath | sort -u)
 	[ -n "$libraries" ] || fail "the map names no library"
 	for library in $libraries; do
-		owner=$(dpkg-query -S "$library" 2>/dev/null | head -n 1 | cut -d: -f1)
+		# The package with its architecture, where dpkg gives one: another
+		# architecture's may be installed beside it.
+		owner=$(dpkg-query -S "$library" 2>/dev/null | head -n 1 | sed 's/: .*//')
 		[ -n "$owner" ] || fail "$library is in the program, and in no package"
 		version=$(dpkg-query -W -f '${Version}' "$owner")
+		owner=${owner%%:*}
 		section=$(sed -n "/^== $owner $version ==\$/,/^== /p" "$work/notices")
 		[ -n "$section" ] || fail "$(basename "$library") ($owner $version) has no notice"
 		grep -q "^In the program: .*$(basename "$library")" <<<"$section" ||
