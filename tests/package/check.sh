@@ -9,6 +9,7 @@
 #        check.sh notices OUT tar.gz|zip MAP NOTICES
 #        check.sh versions OUT tar.gz|zip|deb VERSION DATE
 #        check.sh record OUT
+#        check.sh unpacked OUT tar.gz|zip|deb DIR
 #   OUT       the folder that pack.sh filled
 #   EXPECTED  the listing of the sample maze
 #   DIR       where, in the unpacked archive, the program is started: it
@@ -324,6 +325,15 @@ record)
 			echo "ok: $package $version, in the notices and the record"
 		done < <(tr -d '\r' <"$notices" | sed -n 's/^  \([^ ]*\) \([^ :]*\): .*/\1 \2/p')
 	done
+	;;
+unpacked)
+	# For the tests that run the shipped program: unpacked where they find it.
+	kind=$1 into=$2
+	unpack "$kind"
+	rm -rf "$into"
+	mkdir -p "$(dirname "$into")"
+	mv "$work/unpacked" "$into"
+	echo "$package unpacked into $into"
 	;;
 versions)
 	kind=$1 version=$2 date=$3
