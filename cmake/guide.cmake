@@ -1,7 +1,8 @@
 # Writes one copy of a user's guide: the lines marked for other copies, or
 # for the source tree alone, left out, and runs of blank lines made one.
 # Marks stand on lines of their own: <!-- only: TAG... --> up to
-# <!-- end -->.
+# <!-- end -->, or, for lines that the repository's own page must not
+# show, <!-- only: TAG... up to -->, which makes them a comment there.
 #
 # usage: cmake -D IN=README.md -D OUT=FILE -D "TAGS=linux;tar.gz" -P guide.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -31,7 +32,16 @@ while(NOT text STREQUAL "")
 			endif()
 		endforeach()
 		set(inside ON)
-	elseif(line STREQUAL "<!-- end -->")
+	elseif(line MATCHES "^<!-- only: ([^>]*[^ >-])$")
+		string(REPLACE " " ";" marked "${CMAKE_MATCH_1}")
+		set(keep OFF)
+		foreach(tag IN LISTS TAGS)
+			if(tag IN_LIST marked)
+				set(keep ON)
+			endif()
+		endforeach()
+		set(inside ON)
+	elseif(inside AND (line STREQUAL "<!-- end -->" OR line STREQUAL "-->"))
 		set(inside OFF)
 	elseif(NOT inside OR keep)
 		if(NOT line STREQUAL "")

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Writes the Debian changelog of a package made from CHANGELOG.md: an entry
 # for each release heading "## VERSION (YYYY-MM-DD)", its items as Debian's
-# "  * " items, signed by the package's maintainer.  Fails unless the newest
+# "  * " items, those under "### For builders" and "### On Windows" left
+# out, signed by the package's maintainer.  Fails unless the newest
 # entry is the package's version.
 #
 # usage: changelog.sh CHANGELOG NAME VERSION MAINTAINER
@@ -36,6 +37,7 @@ NAME=$name VERSION=$version MAINTAINER=$maintainer NEWEST=@$SOURCE_DATE_EPOCH aw
 	}
 	/^## / {
 		close_entry()
+		skip = 0
 		# A development version describes the changes since the
 		# last release.
 		if ($0 == "## Unreleased" && entries == 0 && ENVIRON["VERSION"] ~ /\+dev$/) {
@@ -59,7 +61,10 @@ NAME=$name VERSION=$version MAINTAINER=$maintainer NEWEST=@$SOURCE_DATE_EPOCH aw
 		printf "%s (%s) unstable; urgency=medium\n\n", ENVIRON["NAME"], version
 		next
 	}
-	version == "" { next }
+	# The package has no use for the notes to builders, nor for what
+	# changed on Windows alone.
+	/^### / { skip = ($0 == "### For builders" || $0 == "### On Windows"); next }
+	version == "" || skip { next }
 	/^- / { print "  * " substr($0, 3); items++; next }
 	/^  / { print "  " $0; next }
 	END {

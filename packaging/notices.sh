@@ -64,8 +64,11 @@ echo "came from, its version, where its source is, and the package's copyright"
 echo "file.  The full texts of the licences those files refer to follow at the"
 echo "end."
 echo
+# Our own lines fit in 80 columns; long ones go on, indented, below.
+wrap() { fold -s -w 76 | sed "2,\$s/^/$1/; s/ *\$//"; }
 for package in $packages; do
-	printf '  %s %s: %s\n' "$(name_of "$package")" "$(field "$package" Version)" "$(files_of "$package")"
+	printf '  %s %s: %s\n' "$(name_of "$package")" "$(field "$package" Version)" \
+		"$(files_of "$package")" | wrap '      '
 done
 
 # glibc itself, or the copy that a cross toolchain's package carries.
@@ -113,10 +116,11 @@ for package in $packages; do
 	echo
 	echo "== $(name_of "$package") $(field "$package" Version) =="
 	echo
-	echo "In the program: $(files_of "$package")"
-	echo "Source: Debian's source package $source_package, version $source_version;"
-	echo "  'apt-get source $source_package=$source_version' fetches it, and"
-	echo "  Debian's snapshot archive keeps every version."
+	echo "In the program: $(files_of "$package")" | wrap '  '
+	echo "Source: Debian's source package $source_package, version $source_version,"
+	echo "  from Debian's archive of every version:"
+	echo "  https://snapshot.debian.org/package/$source_package/$source_version/"
+	echo "  On Debian, 'apt-get source $source_package=$source_version' fetches it."
 	if [ -n "${shown[$copyright]:-}" ]; then
 		echo "Copyright: the same file as ${shown[$copyright]}'s, above."
 		continue

@@ -152,7 +152,11 @@ if [ "$format" = zip ]; then
 	# Plain text for Notepad, each file under the name the guides give it.
 	plain_text <"$doc/README.md" | windows_text >"$doc/README.txt"
 	plain_text <"$doc/README.pl.md" | windows_text >"$doc/CZYTAJ.txt"
-	plain_text <"$doc/CHANGELOG.md" | windows_text >"$doc/CHANGELOG.txt"
+	# The changelog of what a user of the zip meets: no notes to builders,
+	# nor what changed on Linux alone.
+	awk '/^### / { skip = ($0 == "### For builders" || $0 == "### On Linux"); if (skip) next }
+		/^## / { skip = 0 } !skip' "$doc/CHANGELOG.md" | cat -s | plain_text | windows_text \
+		>"$doc/CHANGELOG.txt"
 	rm "$doc/README.md" "$doc/README.pl.md" "$doc/CHANGELOG.md"
 	for file in LICENSE THIRD-PARTY-NOTICES; do
 		[ -f "$doc/$file" ] || continue

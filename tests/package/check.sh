@@ -122,6 +122,19 @@ names_only_version() {
 	echo "ok: only version $version named; $pages manual pages dated $date"
 }
 
+# Fails when one of the zip's own texts names a file that the zip does not
+# hold; the licence texts quote other projects' files, and the guides name
+# the doubled ending that Explorer may hide on purpose.
+names_only_held() {
+	local dir=$1 named
+	named=$(cd "$dir" && cat README.txt CZYTAJ.txt CHANGELOG.txt |
+		grep -oE '\<[A-Za-z][A-Za-z0-9_-]*(\.[A-Za-z0-9_-]+)*\.(txt|md|exe|buildinfo|deb|zip|gz)\>' |
+		grep -vx -e 'tar\.gz' -e 'labirynt\.txt\.txt' | sort -u |
+		while read -r file; do [ -e "$file" ] || echo "$file"; done)
+	[ -z "$named" ] || fail "the zip's texts name files it does not hold:" $named
+	echo "ok: the zip's texts name only files it holds"
+}
+
 # The files after the expected listing, up to --, into the array files.
 take_files() {
 	files=()
@@ -211,6 +224,7 @@ archive)
 	unpack "$kind"
 	echo "archive: $package ($(stat -c %s "$out/$package") bytes)"
 	same_files "$work/unpacked" "${files[@]}"
+	[ "$kind" != zip ] || names_only_held "$work/unpacked"
 	run_in "$work/unpacked/$dir" "$@" "$work/unpacked/${files[0]}"
 	check_guides "$work/unpacked" "$@" "$work/unpacked/${files[0]}"
 	;;
@@ -279,13 +293,19 @@ notices)
 		owner=${owner%%:*}
 		section=$(sed -n "/^== $owner $version ==\$/,/^== /p" "$work/notices")
 		[ -n "$section" ] || fail "$(basename "$library") ($owner $version) has no notice"
-		grep -q "^In the program: .*$(basename "$library")" <<<"$section" ||
+		tr '\n' ' ' <<<"$section" | grep -q "In the program: [^:]*\<$(basename "$library")\>" ||
 			fail "the notice of $owner does not name $(basename "$library")"
 		grep -Eq '^(Copyright file: /usr/share/doc/|Copyright: the same file as )' <<<"$section" ||
 			fail "the notice of $owner holds no copyright"
 		echo "ok: $(basename "$library"): $owner $version"
 	done
-	if grep -q '^  libc6-dev[^ ]* .*\<libc\.a\>' "$work/notices"; then
+	# The notices' own lines fit in 80 columns; the copyright files and
+	# licence texts they quote stay as their authors wrote them.
+	wide=$(awk '/^== / { quoted = ($0 == "== Licence texts ==") }
+		!quoted && length($0) > 80 { print FNR ": " $0 }
+		/^Copyright file: / { quoted = 1 }' "$work/notices")
+	[ -z "$wide" ] || fail "lines wider than 80 columns:"$'\n'"$wide"
+	if grep -q '/libc\.a$' <<<"$libraries"; then
 		grep -q '^== Relinking with another GNU C Library ==$' "$work/notices" ||
 			fail "glibc is linked statically, and the notices do not say how to relink"
 	fi
@@ -323,7 +343,7 @@ record)
 			grep -qxF "$package (= $version)" <<<"$installed" ||
 				fail "the notices name $package $version; $record does not"
 			echo "ok: $package $version, in the notices and the record"
-		done < <(tr -d '\r' <"$notices" | sed -n 's/^  \([^ ]*\) \([^ :]*\): .*/\1 \2/p')
+		done < <(tr -d '\r' <"$notices" | sed -n 's/^  \([^ ]*\) \([^ :]*\):\( .*\)\?$/\1 \2/p')
 	done
 	;;
 unpacked)

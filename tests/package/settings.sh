@@ -44,7 +44,8 @@ sed '/^## Unreleased$/,/^## [0-9]/{/^## [0-9]/!d}' "$source/CHANGELOG.md" >"$wor
 release=$(sed -n 's/^## \([0-9.]*\) (.*/\1/p' "$work/released.md" | head -n 1)
 {
 	sed '/^## /,$d' "$work/released.md"
-	printf '## Unreleased\n\n- Not in any release yet.\n\n'
+	printf '## Unreleased\n\n- Not in any release yet.\n\n### On Linux\n\n- On Linux alone.\n\n'
+	printf '### On Windows\n\n- On Windows alone.\n\n### For builders\n\n- For builders alone.\n\n'
 	sed -n '/^## /,$p' "$work/released.md"
 } >"$work/unreleased.md"
 # Just after a release: the heading, no items yet.
@@ -65,6 +66,9 @@ for case in "released.md $release" "unreleased.md $release" "unreleased.md $rele
 		grep -q 'Development version' "$work/changes" || fail "$file as $version has no item"
 	elif [ "$version" = "$release+dev" ]; then
 		grep -q 'Not in any release yet' "$work/changes" || fail "$file as $version lacks the changes"
+		grep -q 'On Linux alone' "$work/changes" || fail "$file as $version lacks the Linux changes"
+		! grep -q -e 'On Windows alone' -e 'For builders alone' "$work/changes" ||
+			fail "$file as $version holds the notes for Windows or for builders"
 	else
 		! grep -q -e '(Unreleased)' -e 'Not in any release' -e '^## ' "$work/debian" ||
 			fail "$file as $version holds the unreleased section"
