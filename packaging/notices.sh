@@ -99,8 +99,8 @@ for package in $packages; do
 		echo
 	fi
 	cat <<-EOF
-		    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \\
-		        -DCMAKE_EXE_LINKER_FLAGS='-L/path/to/your/glibc/lib'
+		    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \\
+		        -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS='-L/path/to/your/glibc/lib'
 		    cmake --build build
 
 		The program is then build/$name.  Without the linker flags it is linked
