@@ -91,10 +91,13 @@ normalise() {
 
 # Markdown on standard input as plain text: no backticks or emphasis,
 # links as their text and address, headings underlined; indented blocks
-# stay as they are.
+# stay as they are.  A character shown alone (`X`, `>`, `&`, `ą`) goes
+# between the quotation marks $1 and $2, so that it does not read as a
+# stray mark.
 plain_text() {
 	local LC_ALL=C.UTF-8 line marks title rule underline
-	sed -E '/^    /!{s/\[([^]]*)\]\(([^)]*)\)/\1 (\2)/g; s/`//g; s/\*\*//g}' |
+	sed -E "/^    /!s/\`([^\`])\`/$1\\1$2/g" |
+		sed -E '/^    /!{s/\[([^]]*)\]\(([^)]*)\)/\1 (\2)/g; s/`//g; s/\*\*//g}' |
 		while IFS= read -r line || [ -n "$line" ]; do
 			case $line in
 			'# '* | '## '* | '### '*)
@@ -150,12 +153,12 @@ if [ -n "$map" ]; then
 fi
 if [ "$format" = zip ]; then
 	# Plain text for Notepad, each file under the name the guides give it.
-	plain_text <"$doc/README.md" | windows_text >"$doc/README.txt"
-	plain_text <"$doc/README.pl.md" | windows_text >"$doc/CZYTAJ.txt"
+	plain_text '"' '"' <"$doc/README.md" | windows_text >"$doc/README.txt"
+	plain_text „ ” <"$doc/README.pl.md" | windows_text >"$doc/CZYTAJ.txt"
 	# The changelog of what a user of the zip meets: no notes to builders,
 	# nor what changed on Linux alone.
 	awk '/^### / { skip = ($0 == "### For builders" || $0 == "### On Linux"); if (skip) next }
-		/^## / { skip = 0 } !skip' "$doc/CHANGELOG.md" | cat -s | plain_text | windows_text \
+		/^## / { skip = 0 } !skip' "$doc/CHANGELOG.md" | cat -s | plain_text '"' '"' | windows_text \
 		>"$doc/CHANGELOG.txt"
 	rm "$doc/README.md" "$doc/README.pl.md" "$doc/CHANGELOG.md"
 	for file in LICENSE THIRD-PARTY-NOTICES; do
