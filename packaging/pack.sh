@@ -96,8 +96,8 @@ normalise() {
 # stray mark.
 plain_text() {
 	local LC_ALL=C.UTF-8 line marks title rule underline
-	sed -E "/^    /!s/\`([^\`])\`/$1\\1$2/g" |
-		sed -E '/^    /!{s/\[([^]]*)\]\(([^)]*)\)/\1 (\2)/g; s/`//g; s/\*\*//g}' |
+	sed -E -e "/^    /!s/\`([^\`])\`/$1\\1$2/g" \
+		-e '/^    /!{s/\[([^]]*)\]\(([^)]*)\)/\1 (\2)/g; s/`//g; s/\*\*//g}' |
 		while IFS= read -r line || [ -n "$line" ]; do
 			case $line in
 			'# '* | '## '* | '### '*)

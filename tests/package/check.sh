@@ -148,7 +148,7 @@ take_files() {
 # start file was not built for it (Debian 12 and 13): the program cannot
 # have it then, whatever it was compiled with.
 harden_dynamic() {
-	local binary=$1 crt=$2 skip=() report unprotected
+	local binary=$1 crt=$2 skip=() report status unprotected
 	if ! readelf -n "$crt" | grep -q 'x86 feature: .*IBT'; then
 		echo "control-flow protection not required: $crt has none"
 		skip=(--nocfprotection)
@@ -164,15 +164,15 @@ harden_dynamic() {
 	# the memset, memcpy and memmove that it emits itself, for buffers of
 	# unknown size, stay plain, and a program with no other such call shows
 	# no fortified function at all.
-	report=$(hardening-check --verbose "${skip[@]}" "$binary" 2>&1)
+	report=$(hardening-check --verbose "${skip[@]}" "$binary" 2>&1) && status=0 || status=$?
 	echo "$report"
-	if grep -q 'Fortify Source functions: no, only unprotected functions found' <<<"$report"; then
-		unprotected=$(sed -n 's/^\tunprotected: //p' <<<"$report" | grep -vx 'memset\|memcpy\|memmove')
-		[ -z "$unprotected" ] || fail "unfortified: $unprotected"
-		echo "fortification: only compiler-made calls left plain"
-		skip+=(--nofortify)
-	fi
-	hardening-check "${skip[@]}" "$binary" >/dev/null 2>&1 || fail "hardening-check"
+	[ "$status" -ne 0 ] || return 0
+	grep -q 'Fortify Source functions: no, only unprotected functions found' <<<"$report" ||
+		fail "hardening-check"
+	unprotected=$(sed -n 's/^\tunprotected: //p' <<<"$report" | grep -vx 'memset\|memcpy\|memmove')
+	[ -z "$unprotected" ] || fail "unfortified: $unprotected"
+	echo "fortification: only compiler-made calls left plain"
+	hardening-check --nofortify "${skip[@]}" "$binary" || fail "hardening-check"
 }
 
 # hardening-check takes a static PIE for a shared library, so its parts are
