@@ -65,20 +65,13 @@ if(LABIRYNT_DEB_ARCH STREQUAL "" AND CMAKE_SYSTEM_NAME STREQUAL "Linux"
 	endif()
 endif()
 
-set(LABIRYNT_MAINTAINER "labirynt authors <labirynt@example.org>" CACHE STRING
-	"Maintainer of the Debian package: a name and a mail address")
-if(LABIRYNT_MAINTAINER MATCHES "[\r\n]")
-	message(FATAL_ERROR "LABIRYNT_MAINTAINER must be one line: a name and a mail address")
-endif()
-
 # The build profile under which debian/control also names the cross
-# compiler and libraries that build this target's archive, so that the
-# record lists them: pkg.labirynt.win64, pkg.labirynt.arm64.
+# compiler and libraries that build this target's packages, so that the
+# record lists them: pkg.labirynt.TARGET, where the toolchain file names
+# the target (windows, arm64).
 set(LABIRYNT_PROFILE)
-if(LABIRYNT_FOR_WINDOWS)
-	set(LABIRYNT_PROFILE pkg.labirynt.win64)
-elseif(CMAKE_CROSSCOMPILING AND LABIRYNT_DEB_ARCH)
-	set(LABIRYNT_PROFILE pkg.labirynt.${LABIRYNT_DEB_ARCH})
+if(LABIRYNT_TARGET)
+	set(LABIRYNT_PROFILE pkg.labirynt.${LABIRYNT_TARGET})
 endif()
 
 # The packing script reads this, a setting a line, each value as it stands
@@ -87,9 +80,7 @@ endif()
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/pack.conf CONTENT "\
 name=${PROJECT_NAME}
 version=${LABIRYNT_VERSION}
-maintainer=${LABIRYNT_MAINTAINER}
 source=${PROJECT_SOURCE_DIR}
-changelog=${PROJECT_SOURCE_DIR}/CHANGELOG.md
 build=${PROJECT_BINARY_DIR}
 archive=${LABIRYNT_ARCHIVE}
 format=${LABIRYNT_ARCHIVE_FORMAT}
@@ -101,7 +92,7 @@ profile=${LABIRYNT_PROFILE}
 ")
 
 # What packing needs besides bash, tar and gzip.
-set(LABIRYNT_PACK_NEEDS dpkg-genbuildinfo dpkg-distaddfile)
+set(LABIRYNT_PACK_NEEDS dpkg-genbuildinfo dpkg-distaddfile dpkg-parsechangelog)
 if(LABIRYNT_FOR_WINDOWS)
 	list(APPEND LABIRYNT_PACK_NEEDS zip)
 endif()

@@ -1,77 +1,118 @@
 #!/bin/bash
-# Writes the Debian changelog of a package made from CHANGELOG.md: an entry
-# for each release heading "## VERSION (YYYY-MM-DD)", its items as Debian's
-# "  * " items, those under "### For builders" and "### On Windows" left
-# out, signed by the package's maintainer.  Fails unless the newest
-# entry is the package's version.
+# Writes debian/changelog from CHANGELOG.md, the one place where a version
+# is stated: an entry for each release heading "## VERSION (YYYY-MM-DD)",
+# its items as Debian's "  * " items, those under "### For builders" and
+# "### On Windows" left out, signed by debian/control's Maintainer.  Between
+# releases ("## Unreleased" on top) the newest entry is the development
+# version, VERSION+dev, whose changes CHANGELOG.md lists.
 #
-# usage: changelog.sh CHANGELOG NAME VERSION MAINTAINER
-#   SOURCE_DATE_EPOCH is the release's time.
+# An entry that debian/changelog already has keeps its time; a new one is
+# dated now (or at SOURCE_DATE_EPOCH, where that is set).  So the release
+# commit and the commit that opens the next version each run this once,
+# and the file changes only there.
+#
+# usage: changelog.sh [--check] [SOURCE]
+#   --check  change nothing; fail, showing the difference, where
+#            debian/changelog is not what CHANGELOG.md makes of it
+#   SOURCE   the source tree, by default the one this script is in
 set -euo pipefail
-changelog=$1 name=$2 version=$3 maintainer=$4
-# The newest entry is dated at the release's time, so that it is
-# always later than the one before; older entries at the start of
-# their day.  "## Unreleased" is the development version's entry, and
-# is left out of a release's.
-# Strings reach awk through the environment: -v would read their
-# backslashes as escapes.
-NAME=$name VERSION=$version MAINTAINER=$maintainer NEWEST=@$SOURCE_DATE_EPOCH awk '
-	function fail(why) {
-		print "changelog: " FILENAME ":" FNR ": " why > "/dev/stderr"
-		failed = 1
-		exit 1
-	}
-	function close_entry() {
-		if (version == "")
-			return
-		# A Debian changelog has no empty entry; a development
-		# version just after a release has no items yet.
-		if (!items)
-			print "  * Development version."
-		cmd = "date -u -R -d " (entries == 1 ? ENVIRON["NEWEST"] : date)
-		cmd | getline stamp
-		close(cmd)
-		printf "\n -- %s  %s\n", ENVIRON["MAINTAINER"], stamp
-		version = ""
-		items = 0
-	}
-	/^## / {
-		close_entry()
-		skip = 0
-		# A development version describes the changes since the
-		# last release.
-		if ($0 == "## Unreleased" && entries == 0 && ENVIRON["VERSION"] ~ /\+dev$/) {
-			version = ENVIRON["VERSION"]
+check=false
+if [ "${1:-}" = --check ]; then
+	check=true
+	shift
+fi
+source=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+changelog=$source/CHANGELOG.md debian=$source/debian/changelog control=$source/debian/control
+export LC_ALL=C
+
+field() { sed -n "s/^$1: //p" "$control" | head -n 1; }
+name=$(field Source) maintainer=$(field Maintainer)
+[ -n "$name" ] && [ -n "$maintainer" ] ||
+	{ echo "changelog: $control names no Source or no Maintainer" >&2 && exit 2; }
+
+# VERSION STAMP for each entry debian/changelog has now.
+declare -A stamp_of
+if [ -f "$debian" ]; then
+	while read -r version stamp; do
+		stamp_of[$version]=$stamp
+	done < <(awk -v name="$name" '
+		index($0, name " (") == 1 { version = substr($2, 2, length($2) - 2) }
+		/^ -- / && version != "" { sub(/^ -- .*>  /, ""); print version, $0; version = "" }' "$debian")
+fi
+now=$(date -u -R ${SOURCE_DATE_EPOCH:+-d "@$SOURCE_DATE_EPOCH"})
+
+# The entries, each closed by a line "STAMP VERSION" for the loop below to
+# sign and date.
+entries() {
+	awk '
+		function fail(why) {
+			print "changelog: " FILENAME ":" FNR ": " why > "/dev/stderr"
+			failed = 1
+			exit 1
+		}
+		function close_entry() {
+			if (version == "")
+				return
+			# A Debian changelog has no empty entry.
+			if (!items)
+				print "  * No changes but the version."
+			print "STAMP " version
+			version = ""
+			items = 0
+		}
+		/^## / {
+			close_entry()
+			skip = 0
+			if ($0 == "## Unreleased") {
+				if (entries > 0)
+					fail("\"## Unreleased\" stands below a release")
+				unreleased = 1
+				next
+			}
+			if ($2 !~ /^[0-9]+\.[0-9]+\.[0-9]+$/ || $3 !~ /^\([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\)$/)
+				fail("a release heading is \"## VERSION (YYYY-MM-DD)\"")
+			if (unreleased && entries == 0) {
+				printf "%s (%s+dev) unstable; urgency=medium\n\n", ENVIRON["NAME"], $2
+				print "  * Development version: CHANGELOG.md lists its changes."
+				print "STAMP " $2 "+dev"
+				print ""
+			} else if (entries > 0)
+				print ""
+			version = $2
 			entries++
 			printf "%s (%s) unstable; urgency=medium\n\n", ENVIRON["NAME"], version
 			next
 		}
-		if ($2 !~ /^[0-9]+\.[0-9]+\.[0-9]+$/)
-			next
-		date = $3
-		gsub(/[()]/, "", date)
-		if (date !~ /^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$/)
-			fail("a release heading is \"## VERSION (YYYY-MM-DD)\"")
-		if (entries == 0 && $2 != ENVIRON["VERSION"])
-			fail("the newest release is " $2 ", the package " ENVIRON["VERSION"])
-		if (entries > 0)
-			print ""
-		version = $2
-		entries++
-		printf "%s (%s) unstable; urgency=medium\n\n", ENVIRON["NAME"], version
-		next
-	}
-	# The package has no use for the notes to builders, nor for what
-	# changed on Windows alone.
-	/^### / { skip = ($0 == "### For builders" || $0 == "### On Windows"); next }
-	version == "" || skip { next }
-	/^- / { print "  * " substr($0, 3); items++; next }
-	/^  / { print "  " $0; next }
-	END {
-		if (failed)
-			exit 1
-		if (entries == 0)
-			fail("no release section")
-		close_entry()
-	}
-' "$changelog"
+		# The package has no use for the notes to builders, nor for what
+		# changed on Windows alone.
+		/^### / { skip = ($0 == "### For builders" || $0 == "### On Windows"); next }
+		version == "" || skip { next }
+		/^- / { print "  * " substr($0, 3); items++; next }
+		/^  / { print "  " $0; next }
+		END {
+			if (failed)
+				exit 1
+			if (entries == 0)
+				fail("no release section")
+			close_entry()
+		}' "$changelog"
+}
+
+made=$(NAME=$name entries | while IFS= read -r line; do
+	if [[ $line == 'STAMP '* ]]; then
+		version=${line#STAMP }
+		printf '\n -- %s  %s\n' "$maintainer" "${stamp_of[$version]:-$now}"
+	else
+		printf '%s\n' "$line"
+	fi
+done)
+if $check; then
+	if ! diff -u "$debian" <(printf '%s\n' "$made") >&2; then
+		echo "changelog: $debian is not what CHANGELOG.md makes of it;" \
+			"run bash packaging/changelog.sh and commit the result" >&2
+		exit 1
+	fi
+	echo "ok: $debian is what CHANGELOG.md makes of it"
+else
+	printf '%s\n' "$made" >"$debian"
+fi

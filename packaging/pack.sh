@@ -20,8 +20,7 @@ conf=$1 out=$2
 
 # The settings are data: each line is KEY=VALUE, and the value is taken as
 # it stands, quotes, dollars and backslashes included.
-settings="name version maintainer source changelog build archive format cmake docdir map
-deb_arch profile"
+settings="name version source build archive format cmake docdir map deb_arch profile"
 for key in $settings; do
 	unset "$key"
 done
@@ -42,23 +41,23 @@ checkout=false
 top=$(git -C "$source" rev-parse --show-toplevel 2>/dev/null) &&
 	[ "$top" = "$(cd "$source" && pwd -P)" ] && checkout=true
 
-# The release commit, its time and its tags: git archive writes them into
+# The release commit and its time: git archive writes them into
 # packaging/commit of the source archive; a checkout asks git.
-read -r commit time refs <"$source/packaging/commit" || true
+read -r commit time <"$source/packaging/commit" || true
 if [[ $commit == '$Format:'* ]]; then
-	commit= time= refs=
+	commit= time=
 	if $checkout; then
 		commit=$(git -C "$source" rev-parse HEAD)
 		time=$(git -C "$source" log -1 --format=%ct HEAD)
-		refs=$(git -C "$source" log -1 --format=%D HEAD)
 		if [ -n "$(git -C "$source" status --porcelain --untracked-files=no)" ]; then
 			echo "pack: warning: uncommitted changes are in the archive but not in" \
 				"the source archive and the Debian package" >&2
 		fi
 	fi
 fi
+# A release is tagged by its version; a development version has no tag.
 tag=
-[[ ", $refs, " != *", tag: v$version, "* ]] || tag=v$version
+[[ $version == *+dev ]] || tag=v$version
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$time}
 if [ -z "$SOURCE_DATE_EPOCH" ]; then
 	echo "pack: the release commit is unknown: this is neither a git checkout nor an" \
@@ -183,27 +182,34 @@ zip)
 	;;
 esac
 
-# Debian's tools build the package and write the record, with the
-# maintainer of this build; ${} is dpkg's escape for a dollar, so that any
-# character may stand in the name.
-bash "$source/packaging/changelog.sh" "$changelog" "$name" "$version" "$maintainer" \
-	>"$tree/debian/changelog"
-MAINTAINER=${maintainer//\$/\$\{\}} awk '
-	/^Maintainer: / { print "Maintainer: " ENVIRON["MAINTAINER"]; next }
-	{ print }' "$source/debian/control" >"$tree/debian/control"
+# Debian's tools build the package, as a distributor would from the
+# source archive, and write the record.  The package's version is
+# debian/changelog's, which must be the build's.
+deb_version=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)
+if [ "$deb_version" != "$version" ]; then
+	echo "pack: debian/changelog is at $deb_version, CHANGELOG.md at $version;" \
+		"run bash packaging/changelog.sh and commit the result" >&2
+	exit 1
+fi
 added="dpkg-distaddfile $archive.$format byhand -"
 if [ -n "$deb_arch" ]; then
+	# The Debian build runs the program's tests where it can run the
+	# program: not across architectures.
+	if [ "$deb_arch" != "$(dpkg --print-architecture)" ]; then
+		profile=${profile:+$profile,}nocheck
+		export DEB_BUILD_OPTIONS=nocheck
+	fi
 	# The record lists the archive beside the package.
 	(cd "$tree" && dpkg-buildpackage -b -us -uc --jobs=1 --host-arch="$deb_arch" \
 		${profile:+--build-profiles="$profile"} \
-		--hook-buildinfo="$added") >"$stage/dpkg-buildpackage.log" 2>&1 ||
-		{ cat "$stage/dpkg-buildpackage.log" >&2 && exit 1; }
+		--hook-buildinfo="$added") >"$build/dpkg-buildpackage.log" 2>&1 ||
+		{ cat "$build/dpkg-buildpackage.log" >&2 && exit 1; }
 	record=${name}_${version}_$deb_arch.buildinfo
 	mv "$dist/${name}_${version}_$deb_arch.deb" "$out/"
 else
 	record=$archive.buildinfo
 	(cd "$tree" && $added &&
-		DEB_BUILD_PROFILES=$profile dpkg-genbuildinfo --build=any -O"../$record")
+		DEB_BUILD_PROFILES=${profile:+$profile,}nocheck dpkg-genbuildinfo --build=any -O"../$record")
 fi
 mv "$dist/$archive.$format" "$dist/$record" "$out/"
 

@@ -1,36 +1,24 @@
 #!/bin/bash
-# Runs the commands of BUILDING.md's "Verifying a release" and "Making a
-# release" as a reader pastes them, word for word, in a scratch folder:
-# a command that no longer works there fails the release's tests.
+# Runs the commands of BUILDING.md's "Making a release" as a reader pastes
+# them, word for word, in a scratch clone of SOURCE, a git checkout, with
+# stand-ins for the release workflows and the rebuild check, whose own
+# checks run elsewhere; the rest (both changelogs, the commits, the tag,
+# the clone) is real.  Then the tagged clone is configured, and every text
+# that configure and the guides make names the new version alone, and the
+# manual pages its date: the version is stated once, in CHANGELOG.md.
 #
-# usage: building_md.sh verify BUILDING_MD WORKFLOW PACKAGES
-#        building_md.sh release BUILDING_MD SOURCE
-#   verify   takes the block that rebuilds WORKFLOW's release from its
-#            source archive and compares it with PACKAGES, the folder the
-#            release was packed into.  Its apt-get is a stand-in that
-#            records what it is asked for and checks that every package
-#            the record pins is installed at that very version.
-#   release  runs the release's commands in a scratch clone of SOURCE, a
-#            git checkout, with stand-ins for the release workflows and
-#            the rebuild check, whose own tests run elsewhere; the rest
-#            (CHANGELOG.md, the commits, the tag, the clone) is real.
-# The paths under /tmp that the blocks name are taken under the scratch
-# folder instead.  Exit status 77: nothing to run here (a rebuild inside
-# this very check, or a release packed without a source archive or git).
+# usage: building_md.sh release BUILDING_MD SOURCE
+# The paths under /tmp that the block names are taken under the scratch
+# folder instead.  Exit status 77: SOURCE is no git checkout.
 set -u
 what=$1 building=$2
+here=$(cd "$(dirname "$0")" && pwd)
 shift 2
 
 fail() {
 	echo "FAIL: $*" >&2
 	exit 1
 }
-if [ -n "${LABIRYNT_BUILDING_MD_CHECK:-}" ]; then
-	echo "skipped: this build is the one the check itself runs"
-	exit 77
-fi
-export LABIRYNT_BUILDING_MD_CHECK=1
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-building.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 
@@ -46,68 +34,8 @@ blocks() {
 		END { if (inside) print "#--" }' "$building"
 }
 
-# The block of section $1 that holds a line matching $2, as a script whose
-# /tmp paths are under the scratch folder.
-block_with() {
-	blocks "$1" | awk -v want="$2" '
-		/^#--$/ { if (found) { printf "%s", text; exit } text = ""; next }
-		{ text = text $0 "\n"; if ($0 ~ want) found = 1 }' |
-		sed "s|/tmp/|$work/tmp/|g"
-}
-
 mkdir -p "$work/bin"
 case $what in
-verify)
-	workflow=$1 packages=$2
-	ls "$packages" | grep -q -- '-source\.tar\.gz$' || {
-		echo "skipped: $packages holds no source archive to rebuild from"
-		exit 77
-	}
-	script=$(block_with "Verifying a release" "--preset $workflow\$")
-	[ -n "$script" ] || fail "BUILDING.md shows no commands that verify the $workflow release"
-	folder=$(sed -n "s|^cd \\($work/tmp/[^ /]*\\)\$|\\1|p" <<<"$script" | head -n 1)
-	[ -n "$folder" ] || fail "the commands for $workflow change to no folder under /tmp"
-	mkdir -p "$folder"
-	cp -p "$packages"/* "$folder/"
-	# apt-get as the reader's system would answer on the system that built
-	# the release: everything already there, at the pinned versions.
-	cat >"$work/bin/apt-get" <<-'EOF'
-		#!/bin/bash
-		echo "apt-get $*" >>"$APT_LOG"
-		pins=0
-		for arg; do
-			case $arg in
-			-* | update | install) continue ;;
-			*=*)
-				package=${arg%%=*} version=${arg#*=}
-				dpkg-query -W -f '${Version}\n' "$package" 2>/dev/null | grep -qxF -- "$version" ||
-					{ echo "apt-get: $package is not installed at $version" >&2 && exit 100; }
-				pins=$((pins + 1))
-				;;
-			*)
-				dpkg-query -W -f '${Status}\n' "$arg" 2>/dev/null | grep -q 'install ok installed' ||
-					{ echo "apt-get: $arg is not installed" >&2 && exit 100; }
-				;;
-			esac
-		done
-		if [[ " $* " == *" --allow-downgrades "* ]] && [ "$pins" -eq 0 ]; then
-			echo "apt-get: asked to install the record's packages, and given none" >&2
-			exit 100
-		fi
-		exit 0
-	EOF
-	chmod +x "$work/bin/apt-get"
-	echo "$script"
-	(cd "$work" && PATH=$work/bin:$PATH APT_LOG=$work/apt.log bash -e -o pipefail -c "$script") \
-		>"$work/run.log" 2>&1 || {
-		cat "$work/run.log" >&2
-		fail "the commands that verify the $workflow release"
-	}
-	grep -E ': OK$|FAILED' "$work/run.log"
-	grep -q ': OK$' "$work/run.log" || fail "no package was compared"
-	echo "apt-get was asked: $(grep -c . "$work/apt.log") times," \
-		"$(tr ' ' '\n' <"$work/apt.log" | grep -c '=') pinned packages"
-	;;
 release)
 	source=$1
 	git -C "$source" rev-parse --git-dir >/dev/null 2>&1 || {
@@ -174,6 +102,25 @@ release)
 		grep -qx "rebuilt $workflow" "$work/ran" || fail "the release $workflow was not rebuilt"
 	done
 	echo "ok: released v$version on the release commit, in a clone of its tag; the next version open"
+	# Both changelogs agree, at the tag and after it.
+	clone=$work/tmp/labirynt-$version
+	for tree in "$clone" "$work/checkout"; do
+		bash "$tree/packaging/changelog.sh" --check "$tree" >/dev/null || exit 1
+	done
+	[ "$(dpkg-parsechangelog -l "$clone/debian/changelog" -S Version)" = "$version" ] ||
+		fail "the tag's debian/changelog is not at $version"
+	[ "$(dpkg-parsechangelog -l debian/changelog -S Version)" = "$version+dev" ] ||
+		fail "after the release, debian/changelog is not at $version+dev"
+	echo "ok: debian/changelog at $version on the tag, $version+dev after it"
+	# What configure and the guides make of the tag names it alone.
+	date=$(git show "v$version:CHANGELOG.md" | sed -n "s/^## $version (\(.*\))\$/\1/p")
+	cmake -S "$clone" -B "$work/configured" -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 &&
+		cmake --build "$work/configured" --target guides >>"$work/configure.log" 2>&1 ||
+		{ cat "$work/configure.log" >&2; fail "configuring the tag"; }
+	mkdir "$work/texts"
+	cp "$work/configured"/{pack.conf,labirynt.1,labirynt.pl.1} "$work/configured"/guides/* "$work/texts/"
+	grep -qx "version=$version" "$work/texts/pack.conf" || fail "pack.conf is not at $version"
+	bash "$here/check.sh" texts "$work/texts" "$version" "$date" || exit 1
 	;;
 *) fail "unknown check $what" ;;
 esac

@@ -8,6 +8,7 @@
 #        check.sh hardening OUT tar.gz|zip|deb PROGRAM [CRT|OBJDUMP]
 #        check.sh notices OUT tar.gz|zip MAP NOTICES
 #        check.sh versions OUT tar.gz|zip|deb VERSION DATE
+#        check.sh texts DIR VERSION DATE
 #        check.sh record OUT
 #        check.sh unpacked OUT tar.gz|zip|deb DIR
 #   OUT       the folder that pack.sh filled
@@ -24,6 +25,7 @@
 #   MAP       the linker's map of the program in the archive
 #   NOTICES   the path of the notices inside the archive
 #   VERSION   the package's version, DATE its release date (YYYY-MM-DD)
+#   DIR       (texts) a folder of texts that a build made, not yet packed
 set -u
 
 crlf=()
@@ -359,6 +361,9 @@ versions)
 	kind=$1 version=$2 date=$3
 	unpack "$kind"
 	names_only_version "$work/unpacked" "$version" "$date"
+	;;
+texts)
+	names_only_version "$out" "$1" "$2"
 	;;
 *) fail "unknown check $what" ;;
 esac

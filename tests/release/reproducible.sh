@@ -1,101 +1,156 @@
 #!/bin/bash
-# Builds the release a second time, the way a distributor does: from the
-# release's own source archive, unpacked in another folder, without git,
-# at a later time.  Every package it makes must equal, byte for byte, the
-# one the release workflow made; any byte that depends on the folder, the
-# time or the checkout shows up as a difference.  The record of the build
-# (.buildinfo) must be the same but for the date it was written.
+# The rebuild check: BUILDING.md's "Verifying a release" for WORKFLOW, run
+# word for word, the way a verifier runs it, on a copy of the release that
+# the workflow packed, as the download.  The block builds the release again
+# from its source archive, in another folder, at a later time, in the French
+# locale, with git out of reach, and compares every package byte for byte.
+# apt-get is a stand-in that installs nothing: it checks that the system
+# already has what the block asks for, each pinned package at the record's
+# version.  The record must be the same but for its Build-Date.  Then the
+# block must stop, saying so, on a download with a changed package and on
+# one without its source archive.
 #
 # usage: tests/release/reproducible.sh WORKFLOW
-#   WORKFLOW  a release workflow (release, release-windows, release-arm64), run before
+#   WORKFLOW  a release workflow (release, release-windows, ...), run before
 #
-# Run in an unpacked source archive, where the release workflow made no
-# source archive, the tree itself is that archive's content: it is copied
-# instead, build folders aside.
+# In an unpacked source archive, where the release workflow made no source
+# archive, the tree itself is that archive's content: the check packs it.
 set -euo pipefail
-workflow=${1:?usage: reproducible.sh release|release-windows|release-arm64}
+workflow=${1:?usage: reproducible.sh WORKFLOW}
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=build/$workflow
-first=$top/$build/packages
-if [ ! -f "$first/SHA256SUMS" ]; then
-	echo "reproducible.sh: no $build/packages; run cmake --workflow --preset $workflow first" >&2
-	exit 2
-fi
+building=$top/BUILDING.md
+first=$top/build/$workflow/packages
+locale=fr_FR.UTF-8
+
+fail() {
+	echo "FAIL: $*" >&2
+	exit 1
+}
+[ -f "$first/SHA256SUMS" ] ||
+	fail "no build/$workflow/packages; run cmake --workflow --preset $workflow first"
+locale -a 2>/dev/null | grep -qix 'fr_FR.utf-\?8' ||
+	fail "the check rebuilds in the locale $locale, which this system lacks; as root:" \
+		"apt-get install locales, uncomment $locale in /etc/locale.gen, run locale-gen"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-reproducible.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-elsewhere=$work/somewhere/else
-mkdir -p "$elsewhere"
+
+# The block of "Verifying a release" that builds WORKFLOW, its /tmp paths
+# under the scratch folder.
+script=$(awk -v want="--preset $workflow\$" '
+	$0 == "## Verifying a release" { on = 1; next }
+	on && /^## / { exit }
+	!on { next }
+	/^    / { text = text substr($0, 5) "\n"; if ($0 ~ want) found = 1; next }
+	text != "" { if (found) { printf "%s", text; exit } text = "" }
+	END { if (found) printf "%s", text }' "$building" | sed "s|/tmp/|$work/tmp/|g")
+[ -n "$script" ] || fail "BUILDING.md shows no block that verifies the $workflow release"
+download=$(sed -n "s|^cd \\($work/tmp/[^ /]*\\)\$|\\1|p" <<<"$script" | head -n 1)
+[ -n "$download" ] || fail "the block for $workflow changes to no folder under /tmp"
+
+# The download: the packages as the workflow made them.
 archive=$(cd "$first" && ls | grep -- '-source\.tar\.gz$' || true)
-if [ -n "$archive" ]; then
-	if [ -n "$(git -C "$top" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
-		echo "reproducible.sh: warning: uncommitted changes are not in the source archive" >&2
-	fi
-	tar -xzf "$first/$archive" -C "$elsewhere"
-	tree=$elsewhere/${archive%-source.tar.gz}
-	echo "source: $archive"
-else
-	tree=$elsewhere/labirynt
-	mkdir "$tree"
-	tar -C "$top" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$tree" -xf -
-	echo "source: a copy of $top"
+mkdir -p "$download"
+cp -p "$first"/* "$download/"
+if [ -z "$archive" ]; then
+	[ ! -e "$top/.git" ] || fail "$first holds no source archive"
+	version=$(sed -n 's/^version=//p' "$top/build/$workflow/pack.conf")
+	archive=labirynt-$version-source.tar.gz
+	tar -C "$top/.." --exclude="$(basename "$top")/build" --exclude="$(basename "$top")/obj-*" --transform="s|^[^/]*|labirynt-$version|" \
+		-czf "$download/$archive" "$(basename "$top")"
+	(cd "$download" && sha256sum -- "$archive" >>SHA256SUMS)
+	echo "source: a copy of $top, as $archive"
+elif [ -n "$(git -C "$top" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+	echo "reproducible.sh: warning: uncommitted changes are not in the source archive" >&2
 fi
-[ ! -e "$tree/.git" ] || { echo "FAIL: $tree is a git checkout" >&2 && exit 1; }
+cp -a "$download" "$work/downloaded"
 
 # No git, whatever the system has: any use of it fails the build.
-mkdir "$work/no-git"
-printf '#!/bin/sh\necho "git is not to be used here: $*" >&2\nexit 127\n' >"$work/no-git/git"
-chmod +x "$work/no-git/git"
-# The time must come from the release, never from the caller or the clock.
-unset SOURCE_DATE_EPOCH
-# Its packages; the tests ran in the first build.
-(cd "$tree" && export PATH=$work/no-git:$PATH &&
-	cmake --preset "$workflow" && cmake --build --preset "$workflow") \
-	>"$work/build.log" 2>&1 || {
-	cat "$work/build.log" >&2
-	echo "FAIL: the build from the source archive failed" >&2
-	exit 1
-}
-second=$tree/$build/packages
+mkdir "$work/bin"
+printf '#!/bin/sh\necho "git is not to be used here: $*" >&2\nexit 127\n' >"$work/bin/git"
+# apt-get as the verifier's system would answer on the system that built
+# the release: everything already there, at the pinned versions.
+cat >"$work/bin/apt-get" <<-'EOF'
+	#!/bin/bash
+	echo "apt-get $*" >>"$APT_LOG"
+	case $1 in
+	update) exit 0 ;;
+	build-dep)
+		shift
+		simulated=$(/usr/bin/apt-get build-dep -s "$@" 2>&1) ||
+			{ echo "$simulated" >&2 && exit 100; }
+		grep -q '^0 upgraded, 0 newly installed' <<<"$simulated" ||
+			{ echo "apt-get: build-dep $* would install packages:" >&2 && grep '^Inst' <<<"$simulated" >&2 && exit 100; }
+		exit 0
+		;;
+	install) shift ;;
+	*) echo "apt-get: the stand-in does not $1" >&2 && exit 100 ;;
+	esac
+	pins=0
+	for arg; do
+		case $arg in
+		-*) continue ;;
+		*=*)
+			package=${arg%%=*} version=${arg#*=}
+			dpkg-query -W -f '${Version}\n' "$package" 2>/dev/null | grep -qxF -- "$version" ||
+				{ echo "E: Version '$version' for '$package' was not found" >&2 && exit 100; }
+			pins=$((pins + 1))
+			;;
+		*) echo "apt-get: $arg is not pinned" >&2 && exit 100 ;;
+		esac
+	done
+	[ "$pins" -gt 0 ] || { echo "apt-get: asked to install the record's packages, and given none" >&2 && exit 100; }
+	echo "$pins pinned packages, each installed at the record's version" >>"$APT_LOG"
+EOF
+chmod +x "$work/bin/git" "$work/bin/apt-get"
 
-status=0
-for dir in "$first" "$second"; do
-	bash "$top/tests/package/check.sh" checksums "$dir" >/dev/null || status=1
-done
-# The second build makes every package but the source archive, its input.
-made=$(cd "$second" && ls)
-expected=$(cd "$first" && ls | grep -vxF -- "$archive")
-if [ "$made" != "$expected" ]; then
-	echo "FAIL: the two builds made different files:" >&2
-	diff <(echo "$expected") <(echo "$made") >&2 || true
-	exit 1
-fi
-# SHA256SUMS lists the same packages, the source archive and the record
-# aside.
-if [ -n "$(grep -v '\.buildinfo$' "$second/SHA256SUMS" | grep -vxFf "$first/SHA256SUMS")" ]; then
-	echo "FAIL: the checksums differ:" >&2
-	diff "$first/SHA256SUMS" "$second/SHA256SUMS" >&2 || true
-	status=1
-fi
+# Runs the block in the scratch folder; its output goes to $1.
+verify() {
+	(cd "$work" && unset SOURCE_DATE_EPOCH && PATH=$work/bin:$PATH APT_LOG=$work/apt.log \
+		LANG=$locale LC_ALL= LANGUAGE= bash -c "$script") >"$1" 2>&1
+}
+
+echo "$script"
+verify "$work/verify.log" || { cat "$work/verify.log" >&2; fail "the block that verifies $workflow"; }
+tail -n 1 "$work/verify.log"
+grep -qx "VERIFIED: .*" <(tail -n 1 "$work/verify.log") || fail "the block did not end with VERIFIED"
+grep 'pinned packages' "$work/apt.log"
 # The record, as written: only the time of writing may differ.
+second=$(ls -d "$download"/labirynt-*/build/"$workflow"/packages)
 undated() { grep -v '^Build-Date: ' "$1"; }
-for file in $(grep '\.buildinfo$' <<<"$made"); do
+for file in $(cd "$second" && ls | grep '\.buildinfo$'); do
 	if cmp -s <(undated "$first/$file") <(undated "$second/$file"); then
 		echo "identical but for Build-Date: $file"
 	else
-		echo "FAIL: $file differs between $first and $second" >&2
 		diff "$first/$file" "$second/$file" >&2 || true
-		status=1
+		fail "$file differs between $first and $second"
 	fi
 done
-for file in $(grep -vx -e SHA256SUMS -e '.*\.buildinfo' <<<"$made"); do
-	if cmp -s "$first/$file" "$second/$file"; then
-		echo "identical: $file ($(stat -c %s "$first/$file") bytes)"
-	else
-		echo "FAIL: $file differs between $first and $second" >&2
-		cmp "$first/$file" "$second/$file" >&2 || true
-		diff "$first/$file" "$second/$file" >&2 2>/dev/null | head -n 20 || true
-		status=1
+compared=$(grep -v -e '-source\.tar\.gz$' -e '\.buildinfo$' "$first/SHA256SUMS" | cut -c 67-)
+echo "identical:" $compared
+
+# It stops on a download that is not what SHA256SUMS says, and on one
+# without its source archive, and says so.
+expect_stop() {
+	local why=$1
+	rm -rf "$download" && cp -a "$work/downloaded" "$download"
+	"${@:2}"
+	if verify "$work/stopped.log"; then
+		cat "$work/stopped.log" >&2
+		fail "the block verified a download $why"
 	fi
-done
-exit $status
+	grep -q '^NOT VERIFIED: this step failed: ' "$work/stopped.log" || {
+		cat "$work/stopped.log" >&2
+		fail "the block stopped on a download $why without saying so"
+	}
+	! grep -q '^VERIFIED' "$work/stopped.log" || fail "the block said VERIFIED on a download $why"
+	echo "stopped as it should, on a download $why: $(grep '^NOT VERIFIED' "$work/stopped.log")"
+}
+package=$(head -n 1 <<<"$compared")
+flip() {
+	local byte
+	byte=$(od -An -tu1 -j 100 -N 1 "$download/$package")
+	printf "\\$(printf %o $((byte ^ 1)))" | dd of="$download/$package" bs=1 seek=100 conv=notrunc status=none
+}
+expect_stop "with one byte of $package changed" flip
+expect_stop "without its source archive" rm "$download/$archive"

@@ -1,0 +1,73 @@
+#!/bin/bash
+# The Debian side of a release, as a distributor meets it.
+#
+# usage: debian_build.sh source PACKAGES SOURCE
+#          the unpacked source archive of PACKAGES (or, where the release
+#          was packed from an unpacked source archive, SOURCE itself) is a
+#          Debian source package: dpkg-source makes a .dsc of it, and that
+#          unpacks to the same tree
+#        debian_build.sh build LOG ARCH
+#          the log of dpkg-buildpackage that made the .deb: every compile
+#          line carries dpkg-buildflags' flags and no fortify level of the
+#          project's, and a native build ran the program's tests
+set -u
+what=$1
+shift
+
+fail() {
+	echo "FAIL: $*" >&2
+	exit 1
+}
+work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-debian.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+
+case $what in
+source)
+	packages=$1 source=$2
+	archive=$(cd "$packages" && ls | grep -- '-source\.tar\.gz$')
+	mkdir "$work/unpacked"
+	if [ -n "$archive" ]; then
+		tar -xzf "$packages/$archive" -C "$work/unpacked"
+	else
+		mkdir "$work/unpacked/labirynt"
+		tar -C "$source" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$work/unpacked/labirynt" -xf -
+	fi
+	tree=$(ls -d "$work"/unpacked/*/)
+	(cd "$tree" && dpkg-source -b .) >"$work/source.log" 2>&1 ||
+		{ cat "$work/source.log" >&2; fail "dpkg-source -b in the unpacked source archive"; }
+	dsc=$(ls "$work"/unpacked/*.dsc) || fail "dpkg-source made no .dsc"
+	grep -q '^Format: 3.0 (native)$' "$dsc" || fail "$(basename "$dsc") is not 3.0 (native)"
+	echo "ok: dpkg-source -b made $(basename "$dsc")"
+	(cd "$work" && dpkg-source -x "$dsc" extracted) >"$work/extract.log" 2>&1 ||
+		{ cat "$work/extract.log" >&2; fail "dpkg-source -x $(basename "$dsc")"; }
+	diff -r "$tree" "$work/extracted" || fail "the .dsc unpacks to another tree"
+	echo "ok: $(basename "$dsc") unpacks to the same tree"
+	;;
+build)
+	log=$1 arch=$2
+	[ -s "$log" ] || fail "no log of dpkg-buildpackage at $log"
+	grep -E '(-c|-o) [^ ]*\.(o|cpp)( |$)' "$log" | grep -E 'g\+\+|c\+\+' >"$work/compiles" ||
+		fail "the log shows no compile line"
+	echo "$(wc -l <"$work/compiles") compile lines"
+	for what in CPPFLAGS CXXFLAGS; do
+		for flag in $(DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $what); do
+			case $flag in -ffile-prefix-map=* | -fdebug-prefix-map=*) continue ;; esac
+			grep -vqF -- " $flag" "$work/compiles" &&
+				fail "a compile line lacks $what $flag: $(grep -vF -- " $flag" "$work/compiles" | head -n 1)"
+		done
+	done
+	echo "ok: every compile line carries dpkg-buildflags' CPPFLAGS and CXXFLAGS"
+	! grep -q -e '-U_FORTIFY_SOURCE' -e '-D_FORTIFY_SOURCE=[0-9]* .*-D_FORTIFY_SOURCE' "$work/compiles" ||
+		fail "a compile line sets its own fortify level: $(grep -m 1 -e '-U_FORTIFY_SOURCE' "$work/compiles")"
+	echo "ok: no fortify level of the project's"
+	if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+		grep -E '^100% tests passed, 0 tests failed out of [1-9]' "$log" ||
+			fail "the native Debian build ran no tests"
+	else
+		! grep -q "tests passed" "$log" ||
+			fail "the cross build of the .deb ran the program's tests, which it cannot run"
+		echo "ok: the cross build left the tests out"
+	fi
+	;;
+*) fail "unknown check $what" ;;
+esac
