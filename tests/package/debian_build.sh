@@ -40,7 +40,8 @@ source)
 	echo "ok: dpkg-source -b made $(basename "$dsc")"
 	(cd "$work" && dpkg-source -x "$dsc" extracted) >"$work/extract.log" 2>&1 ||
 		{ cat "$work/extract.log" >&2; fail "dpkg-source -x $(basename "$dsc")"; }
-	diff -r "$tree" "$work/extracted" || fail "the .dsc unpacks to another tree"
+	# dpkg-source leaves out git's own files, as it does every VCS's.
+	diff -r -x '.git*' "$tree" "$work/extracted" || fail "the .dsc unpacks to another tree"
 	echo "ok: $(basename "$dsc") unpacks to the same tree"
 	;;
 build)
