@@ -21,7 +21,8 @@ build_depends() {
 }
 
 # Each release workflow, and the profile its packing builds under.
-for row in release: release-windows:pkg.labirynt.win64 release-arm64:pkg.labirynt.arm64; do
+for row in release: release-windows:pkg.labirynt.win64 release-arm64:pkg.labirynt.arm64 \
+	release-arm32:pkg.labirynt.arm32; do
 	workflow=${row%%:*} profiles=${row#*:}
 	# A package of another architecture (libstdc++6:arm64) is the same
 	# package to debian/control, whose cross build means the target's.

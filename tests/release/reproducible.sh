@@ -7,13 +7,14 @@
 # (.buildinfo) must be the same but for the date it was written.
 #
 # usage: tests/release/reproducible.sh WORKFLOW
-#   WORKFLOW  a release workflow (release, release-windows, release-arm64), run before
+#   WORKFLOW  a release workflow (release, release-windows, release-arm64,
+#             release-arm32), run before
 #
 # Run in an unpacked source archive, where the release workflow made no
 # source archive, the tree itself is that archive's content: it is copied
 # instead, build folders aside.
 set -euo pipefail
-workflow=${1:?usage: reproducible.sh release|release-windows|release-arm64}
+workflow=${1:?usage: reproducible.sh release|release-windows|release-arm64|release-arm32}
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=build/$workflow
 first=$top/$build/packages
