@@ -27,8 +27,13 @@ else()
 	install(FILES ${PROJECT_BINARY_DIR}/labirynt.pl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man1
 		RENAME labirynt.1)
 	install(FILES examples/labirynt.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+	# A toolchain may name its processor for the user, where the machines
+	# its program runs on have no one name (arm32, for every Raspberry Pi).
+	if(NOT LABIRYNT_PROCESSOR)
+		set(LABIRYNT_PROCESSOR ${CMAKE_SYSTEM_PROCESSOR})
+	endif()
 	set(LABIRYNT_ARCHIVE
-		${PROJECT_NAME}-${LABIRYNT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+		${PROJECT_NAME}-${LABIRYNT_VERSION}-${CMAKE_SYSTEM_NAME}-${LABIRYNT_PROCESSOR})
 	set(LABIRYNT_ARCHIVE_FORMAT tar.gz)
 endif()
 if(LABIRYNT_INSTALL_FOR STREQUAL "deb")
@@ -49,26 +54,35 @@ endforeach()
 add_custom_target(guides ALL DEPENDS ${guides})
 install(FILES ${guides} DESTINATION ${LABIRYNT_DOCDIR})
 
-# The Debian package, where this build makes one: built by
-# dpkg-buildpackage from the release's source, for the architecture the
-# compiler builds for, natively or across.
-set(LABIRYNT_DEB_ARCH "" CACHE STRING
-	"Debian architecture of the .deb a release makes beside its archive; empty: none")
-if(LABIRYNT_DEB_ARCH STREQUAL "" AND CMAKE_SYSTEM_NAME STREQUAL "Linux"
-	AND CMAKE_LIBRARY_ARCHITECTURE)
+# The Debian architecture the compiler builds for, where dpkg knows it:
+# the one whose hardening flags the program is checked against.
+set(LABIRYNT_DPKG_HOST_ARCH)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_LIBRARY_ARCHITECTURE)
 	find_program(LABIRYNT_DPKG_ARCHITECTURE dpkg-architecture)
 	if(LABIRYNT_DPKG_ARCHITECTURE)
 		execute_process(COMMAND ${LABIRYNT_DPKG_ARCHITECTURE} -t ${CMAKE_LIBRARY_ARCHITECTURE}
 				-q DEB_HOST_ARCH
-			OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-		set_property(CACHE LABIRYNT_DEB_ARCH PROPERTY VALUE ${arch})
+			OUTPUT_VARIABLE LABIRYNT_DPKG_HOST_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 	endif()
+endif()
+
+# The Debian package, where this build makes one: built by
+# dpkg-buildpackage from the release's source, for that architecture,
+# natively or across.  A toolchain whose program is for no one Debian
+# architecture sets LABIRYNT_DEB to OFF.
+option(LABIRYNT_DEB "Make a Debian package beside the archive where dpkg knows the architecture" ON)
+set(LABIRYNT_DEB_ARCH "" CACHE STRING
+	"Debian architecture of the .deb a release makes beside its archive; empty: none")
+if(NOT LABIRYNT_DEB)
+	set_property(CACHE LABIRYNT_DEB_ARCH PROPERTY VALUE "")
+elseif(LABIRYNT_DEB_ARCH STREQUAL "")
+	set_property(CACHE LABIRYNT_DEB_ARCH PROPERTY VALUE "${LABIRYNT_DPKG_HOST_ARCH}")
 endif()
 
 # The build profile under which debian/control also names the cross
 # compiler and libraries that build this target's packages, so that the
 # record lists them: pkg.labirynt.TARGET, where the toolchain file names
-# the target (windows, arm64).
+# the target (windows, arm64, arm32).
 set(LABIRYNT_PROFILE)
 if(LABIRYNT_TARGET)
 	set(LABIRYNT_PROFILE pkg.labirynt.${LABIRYNT_TARGET})

@@ -19,7 +19,8 @@
 #             the first is the program
 #   CRT       the C runtime's start file that the compiler links (Scrt1.o,
 #             rcrt1.o for a static PIE): control-flow or branch protection
-#             is required where it was built with it
+#             is required where it was built with it, and a static PIE
+#             where the C library has rcrt1.o at all
 #   OBJDUMP   the Windows toolchain's objdump
 #   PROGRAM   the program's path inside the archive or package
 #   MAP       the linker's map of the program in the archive
@@ -180,16 +181,30 @@ harden_dynamic() {
 # hardening-check takes a static PIE for a shared library, so its parts are
 # read here: static PIE, RELRO, bound at start, no executable stack, and on
 # ARM branch protection (BTI and PAC), which the linker gives the program
-# only where every part of it, the C library's start file too, has it.
-harden_static_pie() {
+# only where every part of it, the C library's start file too, has it.  A C
+# library with no static PIE start file (Debian's armel) makes a static
+# program at a fixed address: no ASLR for it, and no dynamic section, so
+# nothing that BIND_NOW could bind; its RELRO the C library applies at
+# start-up as a static PIE's.
+harden_static() {
 	local binary=$1 crt=$2 segments
-	file "$binary" | tee /dev/stderr | grep -q 'static-pie linked' || fail "not a static PIE"
+	if [ -f "$crt" ]; then
+		file "$binary" | tee /dev/stderr | grep -q 'static-pie linked' || fail "not a static PIE"
+	else
+		echo "static PIE not required: the C library has no $crt"
+		file "$binary" | tee /dev/stderr | grep -q 'statically linked' || fail "not static"
+	fi
 	segments=$(readelf -lW "$binary")
 	grep -q 'GNU_RELRO' <<<"$segments" || fail "no RELRO segment"
 	grep -Eq 'GNU_STACK +(0x[0-9a-f]+ +){5}RW ' <<<"$segments" || fail "executable stack"
-	readelf -dW "$binary" | grep -Eq '\(FLAGS\) +BIND_NOW|\(FLAGS_1\).* NOW' ||
-		fail "not bound at start (BIND_NOW)"
-	echo "static PIE, RELRO, BIND_NOW, no executable stack"
+	if [ -f "$crt" ]; then
+		readelf -dW "$binary" | grep -Eq '\(FLAGS\) +BIND_NOW|\(FLAGS_1\).* NOW' ||
+			fail "not bound at start (BIND_NOW)"
+		echo "static PIE, RELRO, BIND_NOW, no executable stack"
+	else
+		readelf -dW "$binary" | grep -q 'There is no dynamic section' || fail "a dynamic section"
+		echo "static, RELRO, no dynamic section to bind, no executable stack"
+	fi
 	readelf -h "$binary" | grep -q 'Machine: *AArch64' || return 0
 	readelf -n "$binary" | grep 'AArch64 feature' || echo "no AArch64 feature note"
 	if readelf -n "$crt" | grep -q 'AArch64 feature: .*BTI'; then
@@ -271,7 +286,7 @@ hardening)
 	echo "$package: $program"
 	case $kind in
 	deb) harden_dynamic "$binary" "$from" ;;
-	tar.gz) harden_static_pie "$binary" "$from" ;;
+	tar.gz) harden_static "$binary" "$from" ;;
 	zip) harden_exe "$binary" "$from" ;;
 	esac
 	;;

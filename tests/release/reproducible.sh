@@ -42,7 +42,7 @@ script=$(awk -v want="--preset $workflow\$" '
 	on && /^## / { exit }
 	!on { next }
 	/^    / { text = text substr($0, 5) "\n"; if ($0 ~ want) found = 1; next }
-	text != "" { if (found) { printf "%s", text; exit } text = "" }
+	text != "" { if (found) exit; text = "" }
 	END { if (found) printf "%s", text }' "$building" | sed "s|/tmp/|$work/tmp/|g")
 [ -n "$script" ] || fail "BUILDING.md shows no block that verifies the $workflow release"
 download=$(sed -n "s|^cd \\($work/tmp/[^ /]*\\)\$|\\1|p" <<<"$script" | head -n 1)
