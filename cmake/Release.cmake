@@ -102,6 +102,7 @@ cmake=${CMAKE_COMMAND}
 docdir=${LABIRYNT_DOCDIR}
 map=${LABIRYNT_MAP}
 deb_arch=${LABIRYNT_DEB_ARCH}
+record_arch=${LABIRYNT_DPKG_HOST_ARCH}
 profile=${LABIRYNT_PROFILE}
 ")
 

@@ -20,7 +20,7 @@ conf=$1 out=$2
 
 # The settings are data: each line is KEY=VALUE, and the value is taken as
 # it stands, quotes, dollars and backslashes included.
-settings="name version source build archive format cmake docdir map deb_arch profile"
+settings="name version source build archive format cmake docdir map deb_arch record_arch profile"
 for key in $settings; do
 	unset "$key"
 done
@@ -210,6 +210,18 @@ else
 	record=$archive.buildinfo
 	(cd "$tree" && $added &&
 		DEB_BUILD_PROFILES=${profile:+$profile,}nocheck dpkg-genbuildinfo --build=any -O"../$record")
+	# dpkg-genbuildinfo names the package and the architecture of .debs
+	# alone.  The archive holds the program that a package of this name
+	# would, built for the Debian architecture of its code, or, for a
+	# system that is none of Debian's (Windows), for none in particular:
+	# "all", as deb-buildinfo(5) says of what does not depend on one.
+	perl -MDpkg::Control -e '
+		my $c = Dpkg::Control->new(type => CTRL_FILE_BUILDINFO);
+		$c->load($ARGV[0]) or exit 1;
+		$c->{Binary} = $ARGV[1];
+		$c->{Architecture} = $ARGV[2];
+		$c->save($ARGV[0]);
+	' "$dist/$record" "$name" "${record_arch:-all}"
 fi
 mv "$dist/$archive.$format" "$dist/$record" "$out/"
 

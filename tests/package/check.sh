@@ -334,9 +334,15 @@ record)
 	# that the notices say is in a program.
 	record=$(cd "$out" && ls | grep '\.buildinfo$')
 	[ "$(wc -w <<<"$record")" -eq 1 ] || fail "expected one .buildinfo, found: $record"
+	# deb-buildinfo(5) requires these, for a record of any file.
 	perl -MDpkg::Control -e '
 		my $c = Dpkg::Control->new(type => CTRL_FILE_BUILDINFO);
 		$c->load($ARGV[0]) or exit 1;
+		for my $field (qw(Format Source Binary Architecture Version Build-Architecture
+			Build-Date Checksums-Sha256 Installed-Build-Depends)) {
+			die "no $field\n" unless length($c->{$field} // "");
+		}
+		print STDERR "Binary: $c->{Binary}, Architecture: $c->{Architecture}\n";
 		print "$_\n" for split /\n/, $c->{"Checksums-Sha256"};
 		print "=\n";
 		print "$_\n" for split /,\s*/, $c->{"Installed-Build-Depends"};
