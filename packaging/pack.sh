@@ -209,7 +209,7 @@ if [ -n "$deb_arch" ]; then
 else
 	record=$archive.buildinfo
 	(cd "$tree" && $added &&
-		DEB_BUILD_PROFILES=${profile:+$profile,}nocheck dpkg-genbuildinfo --build=any -O"../$record")
+		DEB_BUILD_PROFILES="${profile:+$profile }nocheck" dpkg-genbuildinfo --build=any -O"../$record")
 	# dpkg-genbuildinfo names the package and the architecture of .debs
 	# alone.  The archive holds the program that a package of this name
 	# would, built for the Debian architecture of its code, or, for a
