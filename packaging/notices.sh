@@ -17,19 +17,30 @@ map=$1 program=$2 name=$3 version=$4 source_archive=${5:-} commit=${6:-} tag=${7
 export LC_ALL=C
 
 # Every file of the system's that went into the program: the archive
-# members the linker took (by their archive) and the start-up objects it
-# loaded.  Our own objects and libraries have relative paths.
+# members the linker took and the start-up objects it loaded.  The map's
+# headings are in the linker's language, so the members are read by their
+# shape alone: a line that starts with an absolute ARCHIVE.a(MEMBER) lists
+# a member the linker took, whatever the heading above it says.  Our own
+# objects and libraries have relative paths.
+members() { { grep -oE '^/[^ (]*\.a\([^)]*\)' "$map" || true; } | sed 's/(.*//' | sort -u; }
 linked_files() {
 	{
-		awk '/^Archive member included/ { on = 1; next }
-			/^(Discarded input sections|Memory Configuration)/ { on = 0 }
-			on && /^\// { sub(/\(.*/, ""); print }' "$map"
+		members
 		awk '$1 == "LOAD" && $2 ~ /^\/.*\.o$/ { print $2 }' "$map"
 	} | while read -r file; do realpath "$file"; done | sort -u
 }
 
+# A map that reads otherwise would give notices that silently leave
+# libraries out: every archive that the map shows a member of, anywhere,
+# must be among those read above, and the map must name its input files
+# on LOAD lines, as GNU ld writes them in every language.
+fail() { echo "notices: $map: $*" >&2 && exit 1; }
+grep -q '^LOAD /' "$map" || fail "no LOAD lines: not a map that this script can read"
+unread=$({ grep -oE '/[^ (]*\.a\([^)]*\)' "$map" || true; } | sed 's/(.*//' | sort -u | comm -13 <(members) -)
+[ -z "$unread" ] || fail "members of" $unread "appear in it, but not as the list of the" \
+	"members the linker took: the map's form has changed"
 files=$(linked_files)
-[ -n "$files" ] || { echo "notices: $map names no library" >&2 && exit 1; }
+grep -q '\.a$' <<<"$files" || fail "names no library archive"
 
 # file -> package, failing for a file that no package holds.
 declare -A package_of
