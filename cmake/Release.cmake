@@ -41,6 +41,7 @@ foreach(guide README.md README.pl.md)
 	add_custom_command(OUTPUT guides/${guide}
 		COMMAND ${CMAKE_COMMAND} -D IN=${PROJECT_SOURCE_DIR}/${guide}
 			-D OUT=${PROJECT_BINARY_DIR}/guides/${guide} "-D TAGS=${guide_tags}"
+			-D VERSION=${LABIRYNT_VERSION}
 			-P ${PROJECT_SOURCE_DIR}/cmake/guide.cmake
 		DEPENDS ${guide} cmake/guide.cmake
 		VERBATIM)
