@@ -3,8 +3,6 @@
 # file is expected to look there.
 include(GNUInstallDirs)
 
-configure_file(man/labirynt.1.in labirynt.1 @ONLY)
-configure_file(man/labirynt.pl.1.in labirynt.pl.1 @ONLY)
 
 # What is installed follows the package it goes into: the Debian package
 # takes its copyright and changelog from debian/, and each copy of the
@@ -66,11 +64,26 @@ if(LABIRYNT_DEB_ARCH STREQUAL "" AND CMAKE_SYSTEM_NAME STREQUAL "Linux"
 	endif()
 endif()
 
-set(LABIRYNT_MAINTAINER "labirynt authors <labirynt@example.org>" CACHE STRING
+# The maintainer is the one of debian/control unless the build names
+# another; packing writes that one into the control file that the Debian
+# package is built with, so that its manual pages name the same.  ${} is
+# dpkg's escape for a dollar there.
+file(STRINGS debian/control maintainer REGEX "^Maintainer: " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Maintainer: " "" maintainer "${maintainer}")
+string(REPLACE "\${}" "$" maintainer "${maintainer}")
+set(LABIRYNT_MAINTAINER "${maintainer}" CACHE STRING
 	"Maintainer of the Debian package: a name and a mail address")
 if(LABIRYNT_MAINTAINER MATCHES "[\r\n]")
 	message(FATAL_ERROR "LABIRYNT_MAINTAINER must be one line: a name and a mail address")
 endif()
+
+# The manual pages name the maintainer as the one to report problems to;
+# roff reads a backslash as an escape, and a hyphen as a place to break.
+string(REPLACE "\\" "\\e" LABIRYNT_MAINTAINER_MAN "${LABIRYNT_MAINTAINER}")
+string(REPLACE "-" "\\-" LABIRYNT_MAINTAINER_MAN "${LABIRYNT_MAINTAINER_MAN}")
+set(LABIRYNT_MAINTAINER_MAN "\\%${LABIRYNT_MAINTAINER_MAN}")
+configure_file(man/labirynt.1.in labirynt.1 @ONLY)
+configure_file(man/labirynt.pl.1.in labirynt.pl.1 @ONLY)
 
 # The build profile under which debian/control also names the cross
 # compiler and libraries that build this target's archive, so that the
