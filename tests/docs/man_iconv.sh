@@ -34,12 +34,13 @@ cases=(
 status=0
 for page; do
 	# The example's lines, as man shows them: roff's escapes undone, and a
-	# line that starts with spaces continuing the command above it.
+	# line that starts with spaces continuing the command above it, after a
+	# pipe or a backslash.
 	mapfile -t commands < <(awk '/^\.EX/ { on = 1; text = ""; next }
 		/^\.EE/ { if (on && text ~ /iconv/) printf "%s", text; on = 0; next }
 		on { text = text $0 "\n" }' "$page" |
 		sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\e/\\/g' |
-		awk '/^ / { sub(/^ +/, " "); line = line $0; next }
+		awk '/^ / { sub(/^ +/, " "); sub(/ *\\$/, "", line); line = line $0; next }
 			{ if (line != "") print line; line = $0 }
 			END { if (line != "") print line }')
 	if [ ${#commands[@]} -ne 3 ]; then
