@@ -8,7 +8,7 @@
 #                                         named, as its Built-Using gives it
 #   DIR  the folder that the release was packed into
 set -u
-what=$1 dir=$2
+what=$1 dir=$(cd "$2" && pwd) || exit 1
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-texts.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -35,8 +35,9 @@ changelog)
 	text=$work/unpacked/CHANGELOG.txt
 	[ -f "$text" ] || fail "$archive holds no CHANGELOG.txt"
 	lacks='\.deb\>|tar\.gz|\<(arm64|aarch64|arm32|armhf|x86_64)\>|Raspberry|qemu|SHA256SUMS|sha256sum|source archive|hardening flags|manual page|\<man\>|\<apt(-get)?\>|dpkg'
-	if grep -nEi "$lacks" "$text" | tr -d '\r' >"$work/named"; then
-		sed 's/^/    /' "$work/named" >&2
+	named=$(grep -nEi "$lacks" "$text" | tr -d '\r')
+	if [ -n "$named" ]; then
+		sed 's/^/    /' <<<"$named" >&2
 		fail "$archive: CHANGELOG.txt names what the zip does not have"
 	fi
 	echo "ok: $archive: CHANGELOG.txt names nothing that the zip lacks"
@@ -46,7 +47,8 @@ notices)
 	notices=$(find "$work/unpacked" -name 'THIRD-PARTY-NOTICES*')
 	[ -n "$notices" ] || fail "$archive holds no THIRD-PARTY-NOTICES"
 	tr -d '\r' <"$notices" >"$work/notices"
-	packages=$(sed -n 's/^== \([^ ]*\) \([^ ]*\) ==$/\1/p' "$work/notices")
+	# "== PACKAGE VERSION ==", apart from the other headings.
+	packages=$(sed -n 's/^== \([^ ]*\) \([^ ]*[0-9][^ ]*\) ==$/\1/p' "$work/notices")
 	[ -n "$packages" ] || fail "the notices name no package"
 	for package in $packages; do
 		section=$(sed -n "/^== $package /,/^== /p" "$work/notices")
