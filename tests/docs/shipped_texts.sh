@@ -52,10 +52,10 @@ notices)
 	[ -n "$packages" ] || fail "the notices name no package"
 	for package in $packages; do
 		section=$(sed -n "/^== $package /,/^== /p" "$work/notices")
-		used=$(dpkg-query -W -f '${Built-Using}' "$package" 2>/dev/null | head -n 1) ||
+		used=$(dpkg-query -W -f '${Built-Using}\n' "$package" 2>/dev/null | head -n 1) ||
 			fail "$package is not installed"
 		if [ -z "$used" ]; then
-			sources="$(dpkg-query -W -f '${source:Package} ${source:Version}' "$package" | head -n 1)"
+			sources="$(dpkg-query -W -f '${source:Package} ${source:Version}\n' "$package" | head -n 1)"
 		else
 			sources=$(tr ',' '\n' <<<"$used" | sed -nE 's/^ *([^ ]+) *\(= *([^ )]+)\) *$/\1 \2/p')
 			[ -n "$sources" ] || fail "$package: cannot read its Built-Using, '$used'"
