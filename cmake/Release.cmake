@@ -3,8 +3,6 @@
 # file is expected to look there.
 include(GNUInstallDirs)
 
-configure_file(man/labirynt.1.in labirynt.1 @ONLY)
-configure_file(man/labirynt.pl.1.in labirynt.pl.1 @ONLY)
 
 # What is installed follows the package it goes into: the Debian package
 # takes its copyright and changelog from debian/, and each copy of the
@@ -46,6 +44,7 @@ foreach(guide README.md README.pl.md)
 	add_custom_command(OUTPUT guides/${guide}
 		COMMAND ${CMAKE_COMMAND} -D IN=${PROJECT_SOURCE_DIR}/${guide}
 			-D OUT=${PROJECT_BINARY_DIR}/guides/${guide} "-D TAGS=${guide_tags}"
+			-D VERSION=${LABIRYNT_VERSION}
 			-P ${PROJECT_SOURCE_DIR}/cmake/guide.cmake
 		DEPENDS ${guide} cmake/guide.cmake
 		VERBATIM)
@@ -78,6 +77,19 @@ if(NOT LABIRYNT_DEB)
 elseif(LABIRYNT_DEB_ARCH STREQUAL "")
 	set_property(CACHE LABIRYNT_DEB_ARCH PROPERTY VALUE "${LABIRYNT_DPKG_HOST_ARCH}")
 endif()
+
+# The manual pages name the package's maintainer, debian/control's, as the
+# one to report problems to; ${} is dpkg's escape for a dollar there.
+file(STRINGS debian/control LABIRYNT_MAINTAINER REGEX "^Maintainer: " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Maintainer: " "" LABIRYNT_MAINTAINER "${LABIRYNT_MAINTAINER}")
+string(REPLACE "\${}" "$" LABIRYNT_MAINTAINER "${LABIRYNT_MAINTAINER}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/control)
+# roff reads a backslash as an escape, and a hyphen as a place to break.
+string(REPLACE "\\" "\\e" LABIRYNT_MAINTAINER_MAN "${LABIRYNT_MAINTAINER}")
+string(REPLACE "-" "\\-" LABIRYNT_MAINTAINER_MAN "${LABIRYNT_MAINTAINER_MAN}")
+set(LABIRYNT_MAINTAINER_MAN "\\%${LABIRYNT_MAINTAINER_MAN}")
+configure_file(man/labirynt.1.in labirynt.1 @ONLY)
+configure_file(man/labirynt.pl.1.in labirynt.pl.1 @ONLY)
 
 # The build profile under which debian/control also names the cross
 # compiler and libraries that build this target's packages, so that the

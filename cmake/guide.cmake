@@ -4,7 +4,12 @@
 # <!-- end -->, or, for lines that the repository's own page must not
 # show, <!-- only: TAG... up to -->, which makes them a comment there.
 #
-# usage: cmake -D IN=README.md -D OUT=FILE -D "TAGS=linux;tar.gz" -P guide.cmake
+# The files of a release are named by their version, which the repository's
+# guides cannot know: there, labirynt-VERSION-... and labirynt_VERSION_...
+# (WERSJA in the Polish guide) stand for it, and each copy names its own.
+#
+# usage: cmake -D IN=README.md -D OUT=FILE -D "TAGS=linux;tar.gz" [-D VERSION=1.4.0]
+#              -P guide.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ ${IN} text)
 set(out)
@@ -46,4 +51,12 @@ while(NOT text STREQUAL "")
 		endif()
 	endif()
 endwhile()
+if(DEFINED VERSION)
+	foreach(word VERSION WERSJA)
+		foreach(around - _)
+			string(REPLACE "labirynt${around}${word}${around}" "labirynt${around}${VERSION}${around}"
+				out "${out}")
+		endforeach()
+	endforeach()
+endif()
 file(WRITE ${OUT} "${out}")

@@ -90,12 +90,14 @@ normalise() {
 
 # Markdown on standard input as plain text: no backticks or emphasis,
 # links as their text and address, headings underlined; indented blocks
-# stay as they are.  A character shown alone (`X`, `>`, `&`, `ą`) goes
-# between the quotation marks $1 and $2, so that it does not read as a
-# stray mark.
+# stay as they are.  What Markdown marks as code (a command, a prompt, a
+# file name, a character shown alone) goes between the quotation marks $1
+# and $2, so that the reader of the plain text still tells it from the
+# sentence around it: a command from a word, a prompt from the full stop
+# after it, a lone `X` from a stray letter.
 plain_text() {
 	local LC_ALL=C.UTF-8 line marks title rule underline
-	sed -E -e "/^    /!s/\`([^\`])\`/$1\\1$2/g" \
+	sed -E -e "/^    /!s/\`([^\`]+)\`/$1\\1$2/g" \
 		-e '/^    /!{s/\[([^]]*)\]\(([^)]*)\)/\1 (\2)/g; s/`//g; s/\*\*//g}' |
 		while IFS= read -r line || [ -n "$line" ]; do
 			case $line in

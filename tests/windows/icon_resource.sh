@@ -13,6 +13,19 @@ if [ ${#maze[@]} -eq 0 ]; then
 	exit 1
 fi
 
+# The maze stands in the middle of the image: the outer wall is one cell
+# thick on every side, so no row or column next to it is wall from end to
+# end.
+rows=${#maze[@]} cols=${#maze[0]}
+column() { local row; for row in "${maze[@]}"; do printf '%s' "${row:$1:1}"; done; }
+walls=$(printf "%${cols}s" '' | tr ' ' X)
+for line in "${maze[1]}" "${maze[rows - 2]}" "$(column 1)" "$(column $((cols - 2)))"; do
+	if [ "$line" = "$walls" ]; then
+		echo "FAIL: $description: the outer wall is thicker on one side" >&2
+		exit 1
+	fi
+done
+
 # The maze at SIZE pixels, every cell a square of pixels.
 picture()
 {

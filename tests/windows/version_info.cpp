@@ -86,6 +86,11 @@ int main(int argc, char** argv)
 	const auto* stale = static_cast<const VS_FIXEDFILEINFO*>(wartosc);
 	Wersja("FILEVERSION", stale->dwFileVersionMS, stale->dwFileVersionLS);
 	Wersja("PRODUCTVERSION", stale->dwProductVersionMS, stale->dwProductVersionLS);
+	// Explorer shows no flag, but tools that sort versions read it.
+	std::printf("FILEFLAGS%s\n",
+	            (stale->dwFileFlags & stale->dwFileFlagsMask & VS_FF_PRERELEASE) != 0
+	                    ? " PRERELEASE"
+	                    : "");
 
 	if (!VerQueryValueW(dane.data(), L"\\VarFileInfo\\Translation", &wartosc, &dlugosc) ||
 	    dlugosc < 2 * sizeof(WORD)) {
