@@ -1,11 +1,11 @@
 #!/bin/bash
 # Signing a release as BUILDING.md says, with a throwaway key made here:
-# packaging/sign.sh signs a copy of the packed folder's SHA256SUMS, the
+# packaging/sign-checksums.sh signs a copy of the packed folder's SHA256SUMS, the
 # guide's gpgv command accepts it with the exported public key, and refuses
-# it once SHA256SUMS changes; sign.sh refuses a folder whose files do not
+# it once SHA256SUMS changes; sign-checksums.sh refuses a folder whose files do not
 # match their SHA256SUMS.
 #
-# usage: signing.sh BUILDING_MD SOURCE PACKAGES
+# usage: checksums_signature.sh BUILDING_MD SOURCE PACKAGES
 set -u
 building=$1 source=$2 packages=$3
 
@@ -31,7 +31,7 @@ check=$(sed -n 's/^    \(gpgv --keyring .*\)$/\1/p' "$building")
 keyfile=$(sed -n 's/^gpgv --keyring \([^ ]*\) .*/\1/p' <<<"$check")
 
 cp -r "$packages" "$work/release"
-bash "$source/packaging/sign.sh" "$fingerprint" "$work/release" || fail "sign.sh"
+bash "$source/packaging/sign-checksums.sh" "$fingerprint" "$work/release" || fail "sign-checksums.sh"
 gpg --batch --export "$fingerprint" >"$work/release/$keyfile"
 (cd "$work/release" && eval "$check") || fail "the guide's gpgv refused the signed SHA256SUMS"
 echo "ok: signed, and the guide's command checks it: $check"
@@ -43,7 +43,7 @@ fi
 grep -q 'BAD signature' "$work/refused" || { cat "$work/refused" >&2; fail "no BAD signature"; }
 echo "ok: a changed SHA256SUMS is refused: $(grep -m 1 'BAD signature' "$work/refused")"
 
-if bash "$source/packaging/sign.sh" "$fingerprint" "$work/release" 2>"$work/refused"; then
-	fail "sign.sh signed a folder whose files do not match its SHA256SUMS"
+if bash "$source/packaging/sign-checksums.sh" "$fingerprint" "$work/release" 2>"$work/refused"; then
+	fail "sign-checksums.sh signed a folder whose files do not match its SHA256SUMS"
 fi
-echo "ok: sign.sh refuses $(cat "$work/refused")"
+echo "ok: sign-checksums.sh refuses $(cat "$work/refused")"
