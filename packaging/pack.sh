@@ -182,6 +182,12 @@ zip)
 		zip -X -D -9 -q "$dist/$archive.zip" -@)
 	;;
 esac
+# The Windows installer, of the same tree as the zip.
+msi=
+if [ "$format" = zip ]; then
+	msi=$archive.msi
+	bash "$source/packaging/msi.sh" "$source" "$stage/$archive" "$version" "$dist/$msi"
+fi
 
 # Debian's tools build the package and write the record, with the
 # maintainer of this build; ${} is dpkg's escape for a dollar, so that any
@@ -202,10 +208,10 @@ if [ -n "$deb_arch" ]; then
 	mv "$dist/${name}_${version}_$deb_arch.deb" "$out/"
 else
 	record=$archive.buildinfo
-	(cd "$tree" && $added &&
+	(cd "$tree" && $added && { [ -z "$msi" ] || dpkg-distaddfile "$msi" byhand -; } &&
 		DEB_BUILD_PROFILES=$profile dpkg-genbuildinfo --build=any -O"../$record")
 fi
-mv "$dist/$archive.$format" "$dist/$record" "$out/"
+mv "$dist/$archive.$format" ${msi:+"$dist/$msi"} "$dist/$record" "$out/"
 
 (cd "$out" && sha256sum -- $(ls) >"$stage/SHA256SUMS" && mv "$stage/SHA256SUMS" .)
 (cd "$out" && find . -maxdepth 1 -type f -printf "%f %s bytes\n" | sort)
