@@ -168,6 +168,8 @@ if [ "$format" = zip ]; then
 	done
 	windows_text <"$doc/labirynt.txt" >"$stage/maze" && mv "$stage/maze" "$doc/labirynt.txt"
 fi
+# Signed where the release maker has a certificate (packaging/sign.sh).
+[ "$format" != zip ] || bash "$source/packaging/sign.sh" exe "$stage/$archive/$name.exe"
 normalise "$stage/$archive"
 case $format in
 tar.gz)
@@ -187,6 +189,7 @@ msi=
 if [ "$format" = zip ]; then
 	msi=$archive.msi
 	bash "$source/packaging/msi.sh" "$source" "$stage/$archive" "$version" "$dist/$msi"
+	bash "$source/packaging/sign.sh" msi "$dist/$msi"
 fi
 
 # Debian's tools build the package and write the record, with the
