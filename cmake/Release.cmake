@@ -121,7 +121,8 @@ profile=${LABIRYNT_PROFILE}
 # What packing needs besides bash, tar and gzip.
 set(LABIRYNT_PACK_NEEDS dpkg-genbuildinfo dpkg-distaddfile dpkg-parsechangelog)
 if(LABIRYNT_FOR_WINDOWS)
-	list(APPEND LABIRYNT_PACK_NEEDS zip)
+	# The installer: packaging/msi.sh.
+	list(APPEND LABIRYNT_PACK_NEEDS zip wixl msibuild faketime)
 endif()
 if(LABIRYNT_DEB_ARCH)
 	list(APPEND LABIRYNT_PACK_NEEDS dpkg-buildpackage dh)

@@ -169,6 +169,8 @@ if [ "$format" = zip ]; then
 	done
 	windows_text <"$doc/labirynt.txt" >"$stage/maze" && mv "$stage/maze" "$doc/labirynt.txt"
 fi
+# Signed where the release maker has a certificate (packaging/sign.sh).
+[ "$format" != zip ] || bash "$source/packaging/sign.sh" exe "$stage/$archive/$name.exe"
 normalise "$stage/$archive"
 case $format in
 tar.gz)
@@ -183,6 +185,13 @@ zip)
 		zip -X -D -9 -q "$dist/$archive.zip" -@)
 	;;
 esac
+# The Windows installer, of the same tree as the zip.
+msi=
+if [ "$format" = zip ]; then
+	msi=$archive.msi
+	bash "$source/packaging/msi.sh" "$source" "$stage/$archive" "$version" "$dist/$msi"
+	bash "$source/packaging/sign.sh" msi "$dist/$msi"
+fi
 
 # Debian's tools build the package, as a distributor would from the
 # source archive, and write the record.  The package's version is
@@ -210,7 +219,7 @@ if [ -n "$deb_arch" ]; then
 	mv "$dist/${name}_${version}_$deb_arch.deb" "$out/"
 else
 	record=$archive.buildinfo
-	(cd "$tree" && $added &&
+	(cd "$tree" && $added && { [ -z "$msi" ] || dpkg-distaddfile "$msi" byhand -; } &&
 		DEB_BUILD_PROFILES="${profile:+$profile }nocheck" dpkg-genbuildinfo --build=any -O"../$record")
 	# dpkg-genbuildinfo names the package and the architecture of .debs
 	# alone.  The archive holds the program that a package of this name
@@ -225,7 +234,7 @@ else
 		$c->save($ARGV[0]);
 	' "$dist/$record" "$name" "${record_arch:-all}"
 fi
-mv "$dist/$archive.$format" "$dist/$record" "$out/"
+mv "$dist/$archive.$format" ${msi:+"$dist/$msi"} "$dist/$record" "$out/"
 
 (cd "$out" && sha256sum -- $(ls) >"$stage/SHA256SUMS" && mv "$stage/SHA256SUMS" .)
 (cd "$out" && find . -maxdepth 1 -type f -printf "%f %s bytes\n" | sort)
