@@ -77,6 +77,15 @@ release)
 			echo "rebuilt \$2" >>"$work/ran"
 			exit 0
 		fi
+		# Signing needs the release maker's key; its own test signs.
+		if [ "\${1:-}" = packaging/sign-checksums.sh ]; then
+			shift 2
+			for folder; do
+				[ -f "\$folder/SHA256SUMS" ] || { echo "sign-checksums.sh: no \$folder" >&2 && exit 1; }
+				echo "signed \$folder" >>"$work/ran"
+			done
+			exit 0
+		fi
 		exec "$(command -v bash)" "\$@"
 	EOF
 	chmod +x "$work/bin/cmake" "$work/bin/bash"
@@ -100,6 +109,12 @@ release)
 	for workflow in $(cmake --list-presets=workflow | sed -n 's/^  "\(release[^"]*\)".*/\1/p'); do
 		grep -qx "workflow $workflow" "$work/ran" || fail "the release workflow $workflow did not run"
 		grep -qx "rebuilt $workflow" "$work/ran" || fail "the release $workflow was not rebuilt"
+		# Signed once its packages are final: after the rebuild check.
+		grep -qx "signed build/$workflow/packages" "$work/ran" ||
+			fail "the SHA256SUMS of $workflow were not signed"
+		[ "$(grep -nx "signed build/$workflow/packages" "$work/ran" | cut -d: -f1)" -gt \
+			"$(grep -nx "rebuilt $workflow" "$work/ran" | cut -d: -f1)" ] ||
+			fail "the SHA256SUMS of $workflow were signed before the rebuild check"
 	done
 	echo "ok: released v$version on the release commit, in a clone of its tag; the next version open"
 	# Both changelogs agree, at the tag and after it.
