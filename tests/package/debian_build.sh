@@ -5,7 +5,7 @@
 #          the unpacked source archive of PACKAGES (or, where the release
 #          was packed from an unpacked source archive, SOURCE itself) is a
 #          Debian source package: dpkg-source makes a .dsc of it, and that
-#          unpacks to the same tree
+#          unpacks to the same tree; and it names the commit, not the refs
 #        debian_build.sh build LOG ARCH
 #          the log of dpkg-buildpackage that made the .deb: every compile
 #          line carries dpkg-buildflags' flags and no fortify level of the
@@ -33,6 +33,13 @@ source)
 		tar -C "$source" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$work/unpacked/labirynt" -xf -
 	fi
 	tree=$(ls -d "$work"/unpacked/*/)
+	# What git archive wrote into it depends on the commit alone, never on
+	# the clone's branches and tags.
+	if [ -n "$archive" ]; then
+		grep -qxE '[0-9a-f]{40} [0-9]+' "$tree/packaging/commit" ||
+			fail "packaging/commit of $archive holds more than the commit and its time: $(cat "$tree/packaging/commit")"
+		echo "ok: packaging/commit holds the commit and its time alone"
+	fi
 	(cd "$tree" && dpkg-source -b .) >"$work/source.log" 2>&1 ||
 		{ cat "$work/source.log" >&2; fail "dpkg-source -b in the unpacked source archive"; }
 	dsc=$(ls "$work"/unpacked/*.dsc) || fail "dpkg-source made no .dsc"
