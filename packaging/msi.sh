@@ -119,18 +119,24 @@ clock=(faketime "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
 #   Windows sees as one version, never stay installed side by side: the
 #   upgrade's upper bound becomes inclusive (513 = 512 + 1);
 # - the package code, which wixl draws at random.
-queries=(
-	'CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL,
+# A newer wixl (Debian 13's) writes the Environment table, empty, and
+# its two actions itself: what is there already is not made again.
+queries=()
+msiinfo tables "$work/labirynt.msi" | grep -qx Environment ||
+	queries+=('CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL,
 		`Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE,
-		`Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)'
+		`Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)')
+sequence=$(msiinfo export "$work/labirynt.msi" InstallExecuteSequence)
+for action in RemoveEnvironmentStrings:3300 WriteEnvironmentStrings:5200; do
+	grep -q "^${action%%:*}"$'\t' <<<"$sequence" ||
+		queries+=("INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`)
+			VALUES ('${action%%:*}', ${action#*:})")
+done
+queries+=(
 	"INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`)
 		VALUES ('UserPath', '=-PATH', '[~];[INSTALLDIR]', 'UserPath')"
 	"INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`)
 		VALUES ('SystemPath', '=-*PATH', '[~];[INSTALLDIR]', 'SystemPath')"
-	"INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`)
-		VALUES ('RemoveEnvironmentStrings', 3300)"
-	"INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`)
-		VALUES ('WriteEnvironmentStrings', 5200)"
 	"UPDATE \`Component\` SET \`Condition\` = 'NOT ALLUSERS' WHERE \`Component\` = 'UserPath'"
 	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS' WHERE \`Component\` = 'SystemPath'"
 	"DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'"
