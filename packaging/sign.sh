@@ -16,10 +16,8 @@
 #                              whether SIGNED, its signature removed, is UNSIGNED
 #
 # A signature is laid over the file and removed again without a trace: the
-# exe with its signature removed is the unsigned exe, bit for bit.  An .msi
-# is a compound file that osslsigncode writes out anew, tables and streams
-# unchanged but laid out its own way; it compares with the unsigned .msi
-# once that has gone through the same signing and removal.
+# exe with its signature removed is the unsigned exe, bit for bit, and the
+# .msi holds the unsigned one's tables and streams.
 set -euo pipefail
 
 fail() {
@@ -50,24 +48,25 @@ sign() {
 	echo "signed: ${file##*/}"
 }
 
-# Fails unless $1, its signature removed, is $2; an .msi is compared in
-# osslsigncode's own layout, its signature laid over and removed by a key
-# made here for nothing else.
+# Fails unless $1, its signature removed, is $2.  An .msi is a compound
+# file that osslsigncode writes out anew in a layout of its own (which
+# differs between its versions), so installers are compared by what
+# they hold: every table and every stream, as msidump writes them out.
 same() {
-	local signed=$1 unsigned=$2 work status=0
+	local signed=$1 unsigned=$2 work status=0 msi
 	work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-sign.XXXXXX")
 	osslsigncode remove-signature -in "$signed" -out "$work/removed" >/dev/null ||
 		{ rm -rf "$work" && fail "$signed has no signature to remove"; }
 	if [[ $unsigned == *.msi ]]; then
-		openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=layout -days 1 \
-			-keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null &&
-			osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -h sha256 \
-				-in "$unsigned" -out "$work/laid" >/dev/null &&
-			osslsigncode remove-signature -in "$work/laid" -out "$work/unsigned" >/dev/null ||
-			{ rm -rf "$work" && fail "cannot lay out $unsigned as osslsigncode does"; }
-		unsigned=$work/unsigned
+		for msi in removed:"$work/removed" unsigned:"$unsigned"; do
+			mkdir "$work/${msi%%:*}.d"
+			msidump -d "$work/${msi%%:*}.d" -t -s "${msi#*:}" >/dev/null ||
+				{ rm -rf "$work" && fail "msidump cannot read ${msi#*:}"; }
+		done
+		diff -r "$work/removed.d" "$work/unsigned.d" >&2 || status=1
+	else
+		cmp "$work/removed" "$unsigned" || status=1
 	fi
-	cmp "$work/removed" "$unsigned" || status=1
 	rm -rf "$work"
 	return $status
 }
