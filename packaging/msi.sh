@@ -100,7 +100,9 @@ name=labirynt
 manufacturer=$(sed -n 's/^Copyright (c) [0-9]* //p' "$source/LICENSE" | head -n 1)
 [ -n "$manufacturer" ] || { echo "msi.sh: no copyright line in LICENSE" >&2 && exit 2; }
 
-clock=(faketime "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
+# -f: a clock that stands still; faketime alone starts it there and lets it
+# run, and a run that crosses a second writes another time.
+clock=(faketime -f "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
 (cd "$work" && "${clock[@]}" wixl --arch x64 -o labirynt.msi \
 	-D Name="$name" -D Version="$version" -D ProductVersion="$product_version" \
 	-D Manufacturer="$manufacturer" -D Icon=labirynt.ico \
