@@ -8,19 +8,17 @@
 # manual pages its date: the version is stated once, in CHANGELOG.md.
 #
 # usage: building_md.sh release BUILDING_MD SOURCE
-# The paths under /tmp that the block names are taken under the scratch
-# folder instead.  Exit status 77: SOURCE is no git checkout.
+#        building_md.sh blocks BUILDING_MD SECTION
+#   release  as above.  The paths under /tmp that the block names are taken
+#            under the scratch folder instead.  Exit status 77: SOURCE is no
+#            git checkout.
+#   blocks   prints the command blocks of the section headed SECTION, each
+#            followed by a line "#--": how every check here reads the
+#            commands it runs word for word
 set -u
 what=$1 building=$2
 here=$(cd "$(dirname "$0")" && pwd)
 shift 2
-
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
-work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-building.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
 
 # The command blocks of the section headed $1, each followed by a line
 # "#--".
@@ -33,6 +31,17 @@ blocks() {
 		inside { print "#--"; inside = 0 }
 		END { if (inside) print "#--" }' "$building"
 }
+if [ "$what" = blocks ]; then
+	blocks "$1"
+	exit
+fi
+
+fail() {
+	echo "FAIL: $*" >&2
+	exit 1
+}
+work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-building.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/bin"
 case $what in

@@ -37,13 +37,11 @@ trap 'rm -rf "$work"' EXIT
 
 # The block of "Verifying a release" that builds WORKFLOW, its /tmp paths
 # under the scratch folder.
-script=$(awk -v want="--preset $workflow\$" '
-	$0 == "## Verifying a release" { on = 1; next }
-	on && /^## / { exit }
-	!on { next }
-	/^    / { text = text substr($0, 5) "\n"; if ($0 ~ want) found = 1; next }
-	text != "" { if (found) exit; text = "" }
-	END { if (found) printf "%s", text }' "$building" | sed "s|/tmp/|$work/tmp/|g")
+script=$(bash "$top/tests/package/building_md.sh" blocks "$building" "Verifying a release" |
+	awk -v want="--preset $workflow\$" '
+		/^#--$/ { if (found) exit; text = ""; next }
+		{ text = text $0 "\n"; if ($0 ~ want) found = 1 }
+		END { if (found) printf "%s", text }' | sed "s|/tmp/|$work/tmp/|g")
 [ -n "$script" ] || fail "BUILDING.md shows no block that verifies the $workflow release"
 download=$(sed -n "s|^cd \\($work/tmp/[^ /]*\\)\$|\\1|p" <<<"$script" | head -n 1)
 [ -n "$download" ] || fail "the block for $workflow changes to no folder under /tmp"
