@@ -9,6 +9,7 @@
 #        check.sh notices OUT tar.gz|zip MAP NOTICES
 #        check.sh versions OUT tar.gz|zip|deb VERSION DATE
 #        check.sh texts DIR VERSION DATE
+#        check.sh changelog OUT
 #        check.sh record OUT
 #        check.sh unpacked OUT tar.gz|zip|deb DIR
 #   OUT       the folder that pack.sh filled
@@ -304,17 +305,31 @@ notices)
 	for library in $libraries; do
 		# The package with its architecture, where dpkg gives one: another
 		# architecture's may be installed beside it.
-		owner=$(dpkg-query -S "$library" 2>/dev/null | head -n 1 | sed 's/: .*//')
-		[ -n "$owner" ] || fail "$library is in the program, and in no package"
-		version=$(dpkg-query -W -f '${Version}' "$owner")
-		owner=${owner%%:*}
+		holder=$(dpkg-query -S "$library" 2>/dev/null | head -n 1 | sed 's/: .*//')
+		[ -n "$holder" ] || fail "$library is in the program, and in no package"
+		version=$(dpkg-query -W -f '${Version}' "$holder")
+		owner=${holder%%:*}
 		section=$(sed -n "/^== $owner $version ==\$/,/^== /p" "$work/notices")
 		[ -n "$section" ] || fail "$(basename "$library") ($owner $version) has no notice"
 		tr '\n' ' ' <<<"$section" | grep -q "In the program: [^:]*\<$(basename "$library")\>" ||
 			fail "the notice of $owner does not name $(basename "$library")"
 		grep -Eq '^(Copyright file: /usr/share/doc/|Copyright: the same file as )' <<<"$section" ||
 			fail "the notice of $owner holds no copyright"
-		echo "ok: $(basename "$library"): $owner $version"
+		# The source of the code: the one the package's Built-Using names,
+		# where it names one (a cross compiler's libraries, MinGW-w64's
+		# GCC), or else its own source package.
+		used=$(dpkg-query -W -f '${Built-Using}' "$holder")
+		if [ -z "$used" ]; then
+			sources=$(dpkg-query -W -f '${source:Package} ${source:Version}' "$holder")
+		else
+			sources=$(tr ',' '\n' <<<"$used" | sed -nE 's/^ *([^ ]+) *\(= *([^ )]+)\) *$/\1 \2/p')
+			[ -n "$sources" ] || fail "$owner: cannot read its Built-Using, '$used'"
+		fi
+		while read -r source source_version; do
+			grep -qxF "  https://snapshot.debian.org/package/$source/$source_version/" <<<"$section" ||
+				fail "the notice of $owner does not give the source of its code, $source $source_version"
+		done <<<"$sources"
+		echo "ok: $(basename "$library"): $owner $version, built from" $sources
 	done
 	# The notices' own lines fit in 80 columns; the copyright files and
 	# licence texts they quote stay as their authors wrote them.
@@ -385,6 +400,21 @@ versions)
 	;;
 texts)
 	names_only_version "$out" "$1" "$2"
+	;;
+changelog)
+	# The zip's changelog names nothing that only the Linux packages, or
+	# the release's folder, have: the other targets, the packages and
+	# their tools, the checksums.
+	unpack zip
+	text=$work/unpacked/CHANGELOG.txt
+	[ -f "$text" ] || fail "$package holds no CHANGELOG.txt"
+	lacks='\.deb\>|tar\.gz|\<(arm64|aarch64|arm32|armhf|x86_64)\>|Raspberry|qemu|SHA256SUMS|sha256sum|source archive|hardening flags|manual page|\<man\>|\<apt(-get)?\>|dpkg'
+	named=$(grep -nEi "$lacks" "$text" | tr -d '\r')
+	if [ -n "$named" ]; then
+		sed 's/^/    /' <<<"$named" >&2
+		fail "$package: CHANGELOG.txt names what the zip does not have"
+	fi
+	echo "ok: $package: CHANGELOG.txt names nothing that the zip lacks"
 	;;
 *) fail "unknown check $what" ;;
 esac
