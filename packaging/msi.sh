@@ -124,7 +124,7 @@ clock=(faketime -f "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
 # A newer wixl (Debian 13's) writes the Environment table, empty, and
 # its two actions itself: what is there already is not made again.
 queries=()
-msiinfo tables "$work/labirynt.msi" | grep -qx Environment ||
+grep -qx Environment <<<"$(msiinfo tables "$work/labirynt.msi")" ||
 	queries+=('CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL,
 		`Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE,
 		`Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)')

@@ -28,7 +28,7 @@ fail() {
 }
 [ -f "$first/SHA256SUMS" ] ||
 	fail "no build/$workflow/packages; run cmake --workflow --preset $workflow first"
-locale -a 2>/dev/null | grep -qix 'fr_FR.utf-\?8' ||
+grep -qix 'fr_FR.utf-\?8' <<<"$(locale -a 2>/dev/null)" ||
 	fail "the check rebuilds in the locale $locale, which this system lacks; as root:" \
 		"apt-get install locales, uncomment $locale in /etc/locale.gen, run locale-gen"
 
@@ -39,7 +39,8 @@ trap 'rm -rf "$work"' EXIT
 # under the scratch folder.
 script=$(bash "$top/tests/package/building_md.sh" blocks "$building" "Verifying a release" |
 	awk -v want="--preset $workflow\$" '
-		/^#--$/ { if (found) exit; text = ""; next }
+		done { next }
+		/^#--$/ { if (found) done = 1; else text = ""; next }
 		{ text = text $0 "\n"; if ($0 ~ want) found = 1 }
 		END { if (found) printf "%s", text }' | sed "s|/tmp/|$work/tmp/|g")
 [ -n "$script" ] || fail "BUILDING.md shows no block that verifies the $workflow release"
