@@ -24,7 +24,9 @@ add_custom_command(
 	COMMENT "Making the Wine prefix")
 add_custom_target(wineprefix ALL DEPENDS ${LABIRYNT_WINEPREFIX}/system.reg)
 
-# One wineserver for the whole test run instead of one per test.
+# One wineserver for the whole test run instead of one per test.  The two
+# steps are a family of their own, wine: ctest adds them to any selection
+# whose tests need them.
 function(labirynt_wine_fixture)
 	foreach(step start stop)
 		add_test(NAME wine.${step}
@@ -33,4 +35,5 @@ function(labirynt_wine_fixture)
 	endforeach()
 	set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine)
 	set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+	set_tests_properties(wine.start wine.stop PROPERTIES LABELS wine)
 endfunction()

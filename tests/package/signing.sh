@@ -7,7 +7,7 @@
 # zip, bit for bit, and the same installer but for its signature.  An exe
 # that is not the one built is refused.
 #
-# usage: sign.sh PACK_CONF PACKAGES SOURCE CMAKE
+# usage: signing.sh PACK_CONF PACKAGES SOURCE CMAKE
 #   PACK_CONF  the build's packing settings
 #   PACKAGES   the unsigned release that the build packed
 set -u
@@ -36,13 +36,13 @@ pack() {
 # The one file in $1 whose name ends in $2.
 one() {
 	local file
-	file=$(cd "$1" && ls | grep -- "$2\$")
+	file=$(cd "$1" && printf '%s\n' * | grep -- "$2\$")
 	[ "$(wc -w <<<"$file")" -eq 1 ] || fail "expected one $2 in $1, found: $file"
 	echo "$1/$file"
 }
 # The zip in $1, unpacked into $2.
 unzip_into() {
-	mkdir "$2" && (cd "$2" && "$cmake" -E tar xf "$(one "$1" .zip)") || fail "cannot unpack $1"
+	{ mkdir "$2" && (cd "$2" && "$cmake" -E tar xf "$(one "$1" .zip)"); } || fail "cannot unpack $1"
 }
 verifies() {
 	osslsigncode verify -CAfile "$work/cert.pem" -in "$1" >"$work/verify.log" 2>&1 ||
@@ -79,10 +79,10 @@ bash "$source/packaging/sign.sh" same "$(one "$work/signed" .msi)" "$(one "$work
 
 # An exe signed that the build did not make: the rebuild stops.
 cp "$work/published/labirynt.exe" "$work/other.exe"
-osslsigncode remove-signature -in "$work/other.exe" -out "$work/stripped.exe" >/dev/null &&
+{ osslsigncode remove-signature -in "$work/other.exe" -out "$work/stripped.exe" >/dev/null &&
 	printf 'X' | dd of="$work/stripped.exe" bs=1 seek=1000 conv=notrunc 2>/dev/null &&
 	osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -h sha256 \
-		-in "$work/stripped.exe" -out "$work/forged.exe" >/dev/null || fail "cannot make a forged exe"
+		-in "$work/stripped.exe" -out "$work/forged.exe" >/dev/null; } || fail "cannot make a forged exe"
 ! pack "$work/forged" LABIRYNT_SIGNED_EXE="$work/forged.exe" ||
 	fail "a rebuild took a signed exe that it did not build"
 grep 'sign.sh' "$work/pack.log"
