@@ -27,7 +27,7 @@ export LC_ALL=C
 
 field() { sed -n "s/^$1: //p" "$control" | head -n 1; }
 name=$(field Source) maintainer=$(field Maintainer)
-[ -n "$name" ] && [ -n "$maintainer" ] ||
+{ [ -n "$name" ] && [ -n "$maintainer" ]; } ||
 	{ echo "changelog: $control names no Source or no Maintainer" >&2 && exit 2; }
 
 # VERSION STAMP for each entry debian/changelog has now.

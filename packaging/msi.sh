@@ -46,6 +46,7 @@ fi
 # its codes: SHA-1 over the namespace's 16 bytes and the name.
 uuid5() {
 	local namespace=${1//-/} name=$2 hex variant
+	# shellcheck disable=SC2059,SC2001 # the format is the namespace as \x escapes, made by sed
 	hex=$({ printf "$(sed 's/../\\x&/g' <<<"$namespace")" && printf '%s' "$name"; } |
 		sha1sum | cut -c1-32)
 	variant=$(printf '%X' $((0x${hex:16:1} & 3 | 8)))
@@ -124,6 +125,7 @@ clock=(faketime -f "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
 # A newer wixl (Debian 13's) writes the Environment table, empty, and
 # its two actions itself: what is there already is not made again.
 queries=()
+# shellcheck disable=SC2016 # backquotes quote SQL names
 grep -qx Environment <<<"$(msiinfo tables "$work/labirynt.msi")" ||
 	queries+=('CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL,
 		`Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE,

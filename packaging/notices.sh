@@ -37,7 +37,7 @@ linked_files() {
 fail() { echo "notices: $map: $*" >&2 && exit 1; }
 grep -q '^LOAD /' "$map" || fail "no LOAD lines: not a map that this script can read"
 unread=$({ grep -oE '/[^ (]*\.a\([^)]*\)' "$map" || true; } | sed 's/(.*//' | sort -u | comm -13 <(members) -)
-[ -z "$unread" ] || fail "members of" $unread "appear in it, but not as the list of the" \
+[ -z "$unread" ] || fail "members of" "${unread//$'\n'/ }" "appear in it, but not as the list of the" \
 	"members the linker took: the map's form has changed"
 files=$(linked_files)
 grep -q '\.a$' <<<"$files" || fail "names no library archive"

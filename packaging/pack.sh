@@ -21,6 +21,7 @@ conf=$1 out=$2
 # The settings are data: each line is KEY=VALUE, and the value is taken as
 # it stands, quotes, dollars and backslashes included.
 settings="name version source build archive format cmake docdir map deb_arch record_arch profile"
+declare name version source build archive format cmake docdir map deb_arch record_arch profile
 for key in $settings; do
 	unset "$key"
 done
@@ -44,8 +45,9 @@ top=$(git -C "$source" rev-parse --show-toplevel 2>/dev/null) &&
 # The release commit and its time: git archive writes them into
 # packaging/commit of the source archive; a checkout asks git.
 read -r commit time <"$source/packaging/commit" || true
+# shellcheck disable=SC2016 # git archive's placeholder, kept when the tree is no archive
 if [[ $commit == '$Format:'* ]]; then
-	commit= time=
+	commit='' time=''
 	if $checkout; then
 		commit=$(git -C "$source" rev-parse HEAD)
 		time=$(git -C "$source" log -1 --format=%ct HEAD)
@@ -69,6 +71,7 @@ export SOURCE_DATE_EPOCH LC_ALL=C TZ=UTC
 # The package is what its source says: no flags or options of the
 # caller's reach Debian's tools, whose record lists the environment they
 # read, so that the locale and the core count stay out of it too.
+# shellcheck disable=SC2046 # names of variables, split as words
 unset LANG LANGUAGE $(compgen -e | grep '^DEB_' || true)
 umask 022
 
@@ -105,7 +108,7 @@ plain_text() {
 				marks=${line%%[!#]*}
 				title=${line#"$marks" }
 				rule=-
-				[ ${#marks} -gt 1 ] || rule==
+				[ ${#marks} -gt 1 ] || rule='='
 				printf -v underline '%*s' ${#title} ''
 				printf '%s\n%s\n' "$title" "${underline// /$rule}"
 				;;
@@ -155,7 +158,7 @@ fi
 if [ "$format" = zip ]; then
 	# Plain text for Notepad, each file under the name the guides give it.
 	plain_text '"' '"' <"$doc/README.md" | windows_text >"$doc/README.txt"
-	plain_text „ ” <"$doc/README.pl.md" | windows_text >"$doc/CZYTAJ.txt"
+	plain_text '„' '”' <"$doc/README.pl.md" | windows_text >"$doc/CZYTAJ.txt"
 	# The changelog of what a user of the zip meets: no notes to builders,
 	# nor what changed on Linux alone.
 	awk '/^### / { skip = ($0 == "### For builders" || $0 == "### On Linux"); if (skip) next }
@@ -236,5 +239,5 @@ else
 fi
 mv "$dist/$archive.$format" ${msi:+"$dist/$msi"} "$dist/$record" "$out/"
 
-(cd "$out" && sha256sum -- $(ls) >"$stage/SHA256SUMS" && mv "$stage/SHA256SUMS" .)
+(cd "$out" && sha256sum -- * >"$stage/SHA256SUMS" && mv "$stage/SHA256SUMS" .)
 (cd "$out" && find . -maxdepth 1 -type f -printf "%f %s bytes\n" | sort)

@@ -38,6 +38,7 @@ block() { grep -E "$1" <<<"$blocks" | grep -E "$2" | head -n 1 | tr '\037' '\n';
 unpack=$(block '^cd ~/[^/]*'$'\037''tar xzf' "Linux-$processor\\.tar\\.gz")
 [ -n "$unpack" ] || { echo "FAIL: $guide: no commands that unpack the $processor tar.gz" >&2 && exit 1; }
 downloads=$(sed -n '1s|^cd ~/||p' <<<"$unpack")
+# shellcheck disable=SC2088 # the guide's own ~, matched as written
 own=$(block '^cd ~/[^/]*'$'\037' "~/$downloads/.*Linux-$processor/bin/labirynt\$")
 copy=$(block "Linux-$processor"$'\037''sudo install' .)
 remove=$(block '^sudo rm /usr/local' .)
@@ -61,6 +62,7 @@ paste_() {
 paste_ "$unpack" >"$work/out" 2>"$work/err" || fail "unpacking: $(cat "$work/err")"
 cmp -s "$work/out" "$sample" || fail "the unpacking commands do not show the sample maze"
 examples=$home/$downloads/$archive/share/doc/labirynt/examples
+# shellcheck disable=SC2013 # a page's name is one word
 for page in $(grep -o 'man -l [^` ]*' "$guide" | cut -d' ' -f3 | sort -u); do
 	[ -f "$examples/$page" ] || fail "the guide's 'man -l $page' names no file"
 done

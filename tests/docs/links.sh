@@ -30,7 +30,7 @@ check_tree() {
 				{ echo "FAIL: $what: ${guide#"$tree"/} links $target, which it does not hold" >&2 &&
 					status=1; }
 		done
-		echo "${guide#"$tree"/}:" $links
+		echo "${guide#"$tree"/}:" ${links:+"${links//$'\n'/ }"}
 	done < <(find "$tree" -type f \( -name 'README*.md' -o -name 'README*.md.gz' \) | sort)
 	[ "$found" -gt 0 ] || { echo "FAIL: $what holds no guide" >&2 && status=1; }
 }

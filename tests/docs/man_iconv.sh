@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The maze as a Windows user types it, with a Polish letter, in UTF-8.
 maze='XXXXXXXXXX\r\nX\xc4\x85..X...XX\r\nX..X\r\n'
-printf "$maze" | iconv -f UTF-8 -t CP1250 >"$work/cp1250" || exit 1
+printf '%b' "$maze" | iconv -f UTF-8 -t CP1250 >"$work/cp1250" || exit 1
 # case|the command it takes (1, 2 or 3)|how the file is made from UTF-8
 cases=(
 	"utf16_le_bom|1|iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; }"
@@ -53,7 +53,7 @@ for page; do
 		rm -f "$work"/*.txt
 		# The page names its input maze.txt or plik.txt.
 		for input in maze.txt plik.txt; do
-			printf "$maze" | bash -c "$make" >"$work/$input"
+			printf '%b' "$maze" | bash -c "$make" >"$work/$input"
 		done
 		(cd "$work" && bash -c "$command") 2>"$work/err" ||
 			fail "$page: $name: '$command' fails: $(cat "$work/err")"
@@ -62,7 +62,7 @@ for page; do
 	done
 	# What the page says of the first command on UTF-16 big-endian without
 	# a byte order mark.
-	printf "$maze" | iconv -f UTF-8 -t UTF-16BE | tee "$work/maze.txt" >"$work/plik.txt"
+	printf '%b' "$maze" | iconv -f UTF-8 -t UTF-16BE | tee "$work/maze.txt" >"$work/plik.txt"
 	if (cd "$work" && bash -c "${commands[0]}") 2>"$work/err" ||
 		! grep -q 'illegal input sequence at position 0' "$work/err"; then
 		fail "$page: the first command does not stop as the page says on UTF-16BE"

@@ -53,7 +53,7 @@ closed)
 	# The reader ends before the program starts, so every write fails.
 	exec {pipe}> >(exec true)
 	wait $!
-	"$@" >&"$pipe" 2>"$work/stderr"
+	"$@" 1>&"$pipe" 2>"$work/stderr"
 	status=$?
 	exec {pipe}>&-
 	[ "$status" -eq 0 ] || fail "exit status $status with no reader on standard output"

@@ -25,7 +25,7 @@ fail() {
 
 blocks=()
 while [ "${1:-}" = --block ]; do
-	[ $# -ge 2 ] && [ -r "$2" ] || {
+	{ [ $# -ge 2 ] && [ -r "$2" ]; } || {
 		echo "usage: man_render.sh [--block FILE]... PAGE..." >&2
 		exit 2
 	}

@@ -9,6 +9,7 @@ words=$1
 shift
 
 prose() {
+	# shellcheck disable=SC2016 # backquotes of Markdown, not of the shell
 	case $1 in
 	*.md) sed -e '/^    /d' -e 's/`[^`]*`//g' -e 's/<!--.*-->//' -e '/^<!-- only: /d' -e '/^-->$/d' -e 's/](\([^)]*\))/]/g' "$1" ;;
 	*) sed -e '/^\.EX/,/^\.EE/d' -e '/^\.\\"/d' -e '/^\.\(ad\|hy\|nr\)\>/d' \
@@ -21,7 +22,7 @@ status=0
 for text; do
 	wrong=$(prose "$text" | hunspell -d pl_PL -p "$words" -l | sort -u) || exit 1
 	if [ -n "$wrong" ]; then
-		echo "FAIL: $text: hunspell does not know:" $wrong >&2
+		echo "FAIL: $text: hunspell does not know: ${wrong//$'\n'/ }" >&2
 		status=1
 	else
 		echo "ok: $text"

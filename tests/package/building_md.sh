@@ -110,8 +110,8 @@ release)
 	git show "v$version:CHANGELOG.md" | sed -n '3p' | grep -qx "## $version ([0-9-]*)" ||
 		fail "the tagged CHANGELOG.md does not start with the release's heading"
 	[ "$(git rev-parse "v$version^")" = "$before" ] || fail "the tag is not on the release commit"
-	[ "$(sed -n 3p CHANGELOG.md)" = "## Unreleased" ] &&
-		[ "$(grep -m 1 '^## [0-9]' CHANGELOG.md)" = "$(git show "v$version:CHANGELOG.md" | sed -n 3p)" ] ||
+	{ [ "$(sed -n 3p CHANGELOG.md)" = "## Unreleased" ] &&
+		[ "$(grep -m 1 '^## [0-9]' CHANGELOG.md)" = "$(git show "v$version:CHANGELOG.md" | sed -n 3p)" ]; } ||
 		fail "after the release, CHANGELOG.md does not open the next version above it"
 	[ "$(git -C "$work/tmp/labirynt-$version" rev-parse HEAD)" = "$(git rev-parse "v$version")" ] ||
 		fail "the release was not made in a clone of its tag"
@@ -138,8 +138,8 @@ release)
 	echo "ok: debian/changelog at $version on the tag, $version+dev after it"
 	# What configure and the guides make of the tag names it alone.
 	date=$(git show "v$version:CHANGELOG.md" | sed -n "s/^## $version (\(.*\))\$/\1/p")
-	cmake -S "$clone" -B "$work/configured" -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 &&
-		cmake --build "$work/configured" --target guides >>"$work/configure.log" 2>&1 ||
+	{ cmake -S "$clone" -B "$work/configured" -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 &&
+		cmake --build "$work/configured" --target guides >>"$work/configure.log" 2>&1; } ||
 		{ cat "$work/configure.log" >&2; fail "configuring the tag"; }
 	mkdir "$work/texts"
 	cp "$work/configured"/{pack.conf,labirynt.1,labirynt.pl.1} "$work/configured"/guides/* "$work/texts/"

@@ -69,7 +69,7 @@ run_in() {
 # would; its name is left in package.
 unpack() {
 	local kind=$1
-	package=$(cd "$out" && ls | grep -F ".$kind" | grep -v -- '-source\.tar\.gz$')
+	package=$(cd "$out" && printf '%s\n' * | grep -F ".$kind" | grep -v -- '-source\.tar\.gz$')
 	[ "$(wc -w <<<"$package")" -eq 1 ] || fail "expected one .$kind, found: $package"
 	mkdir "$work/unpacked"
 	case $kind in
@@ -98,7 +98,7 @@ check_guides() {
 	for text in "${!guides[@]}"; do
 		if [[ ${guides[$text]} == *.gz ]]; then
 			gunzip -c "${guides[$text]}" >"${guides[$text]%.gz}"
-			guides[$text]=${guides[$text]%.gz}
+			guides[text]=${guides[$text]%.gz}
 		fi
 	done
 	bash "$here/../docs/listings.sh" "${crlf[@]}" "${guides[@]}" -- "$@" || fail "listings"
@@ -112,7 +112,7 @@ names_only_version() {
 		case ${file##*/} in
 		CHANGELOG* | changelog*) continue ;;
 		*.gz) text=$(gunzip -c "$file") ;;
-		*) grep -qI . "$file" && text=$(cat "$file") || continue ;;
+		*) { grep -qI . "$file" && text=$(cat "$file"); } || continue ;;
 		esac
 		named=$(grep -aoE '\<(labirynt[-_ ]v?|v)[0-9]+\.[0-9]+\.[0-9]+(\+dev)?' <<<"$text" |
 			grep -oE '[0-9]+\.[0-9]+\.[0-9]+(\+dev)?' | sort -u | grep -vxF "$version")
@@ -135,7 +135,7 @@ names_only_held() {
 		grep -oE '\<[A-Za-z][A-Za-z0-9_-]*(\.[A-Za-z0-9_-]+)*\.(txt|md|exe|buildinfo|deb|zip|gz)\>' |
 		grep -vx -e 'tar\.gz' -e 'labirynt\.txt\.txt' | sort -u |
 		while read -r file; do [ -e "$file" ] || echo "$file"; done)
-	[ -z "$named" ] || fail "the zip's texts name files it does not hold:" $named
+	[ -z "$named" ] || fail "the zip's texts name files it does not hold: ${named//$'\n'/ }"
 	echo "ok: the zip's texts name only files it holds"
 }
 
@@ -231,7 +231,7 @@ case $what in
 checksums)
 	(cd "$out" && sha256sum -c --strict SHA256SUMS) || fail "sha256sum -c"
 	listed=$(sed 's/^[0-9a-f]*  //' "$out/SHA256SUMS")
-	present=$(cd "$out" && ls | grep -vx SHA256SUMS)
+	present=$(cd "$out" && printf '%s\n' * | grep -vx SHA256SUMS)
 	[ "$listed" = "$present" ] || fail "SHA256SUMS lists:"$'\n'"$listed"$'\n'"the folder holds:"$'\n'"$present"
 	;;
 archive)
@@ -272,7 +272,7 @@ deb)
 	;;
 lintian)
 	# Every tag shown, down to pedantic; errors and warnings fail.
-	deb=$(cd "$out" && ls | grep '\.deb$')
+	deb=$(cd "$out" && printf '%s\n' * | grep '\.deb$')
 	lintian --display-level '>=pedantic' --show-overrides --fail-on error,warning \
 		"$out/$deb" 2>&1 | grep -v '^running with root privileges'
 	status=${PIPESTATUS[0]}
@@ -329,7 +329,7 @@ notices)
 			grep -qxF "  https://snapshot.debian.org/package/$source/$source_version/" <<<"$section" ||
 				fail "the notice of $owner does not give the source of its code, $source $source_version"
 		done <<<"$sources"
-		echo "ok: $(basename "$library"): $owner $version, built from" $sources
+		echo "ok: $(basename "$library"): $owner $version, built from ${sources//$'\n'/ }"
 	done
 	# The notices' own lines fit in 80 columns; the copyright files and
 	# licence texts they quote stay as their authors wrote them.
@@ -347,7 +347,7 @@ record)
 	# every package beside it is listed with its size and SHA-256, and
 	# nothing else is; the system it names holds every library package
 	# that the notices say is in a program.
-	record=$(cd "$out" && ls | grep '\.buildinfo$')
+	record=$(cd "$out" && printf '%s\n' * | grep '\.buildinfo$')
 	[ "$(wc -w <<<"$record")" -eq 1 ] || fail "expected one .buildinfo, found: $record"
 	# deb-buildinfo(5) requires these, for a record of any file.
 	perl -MDpkg::Control -e '
@@ -363,17 +363,17 @@ record)
 		print "$_\n" for split /,\s*/, $c->{"Installed-Build-Depends"};
 	' "$out/$record" >"$work/record" || fail "dpkg cannot read $record"
 	listed=$(sed -n '/^=$/q; /./p' "$work/record" | sort)
-	packages=$(cd "$out" && ls | grep -vx -e SHA256SUMS -e "$record" | grep -v -- '-source\.tar\.gz$' |
+	packages=$(cd "$out" && printf '%s\n' * | grep -vx -e SHA256SUMS -e "$record" | grep -v -- '-source\.tar\.gz$' |
 		while read -r file; do
 			echo "$(sha256sum <"$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
 		done | sort)
 	[ "$listed" = "$packages" ] ||
 		fail "$record lists:"$'\n'"$listed"$'\n'"the packages are:"$'\n'"$packages"
-	echo "$record lists, with their checksums:" $(cut -d' ' -f3 <<<"$packages")
+	echo "$record lists, with their checksums: $(cut -d' ' -f3 <<<"$packages" | paste -sd ' ' -)"
 	installed=$(sed '1,/^=$/d' "$work/record")
 	[ -n "$installed" ] || fail "$record names no installed package"
 	for kind in tar.gz zip; do
-		ls "$out" | grep -v -- '-source\.tar\.gz$' | grep -q "\.$kind\$" || continue
+		(cd "$out" && printf '%s\n' *) | grep -v -- '-source\.tar\.gz$' | grep -q "\.$kind\$" || continue
 		unpack "$kind"
 		notices=$(find "$work/unpacked" -name 'THIRD-PARTY-NOTICES*')
 		[ -n "$notices" ] || break
@@ -411,6 +411,7 @@ changelog)
 	lacks='\.deb\>|tar\.gz|\<(arm64|aarch64|arm32|armhf|x86_64)\>|Raspberry|qemu|SHA256SUMS|sha256sum|source archive|hardening flags|manual page|\<man\>|\<apt(-get)?\>|dpkg'
 	named=$(grep -nEi "$lacks" "$text" | tr -d '\r')
 	if [ -n "$named" ]; then
+		# shellcheck disable=SC2001 # every line indented
 		sed 's/^/    /' <<<"$named" >&2
 		fail "$package: CHANGELOG.txt names what the zip does not have"
 	fi

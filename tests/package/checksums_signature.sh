@@ -26,7 +26,7 @@ fingerprint=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr
 
 # The command the guide gives a verifier, and the name of the key's file.
 check=$(sed -n 's/^    \(gpgv --keyring .*\)$/\1/p' "$building")
-[ "$(wc -l <<<"$check")" -eq 1 ] && [ -n "$check" ] ||
+{ [ "$(wc -l <<<"$check")" -eq 1 ] && [ -n "$check" ]; } ||
 	fail "BUILDING.md shows no single gpgv command that checks SHA256SUMS.asc"
 keyfile=$(sed -n 's/^gpgv --keyring \([^ ]*\) .*/\1/p' <<<"$check")
 

@@ -24,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 case $what in
 source)
 	packages=$1 source=$2
-	archive=$(cd "$packages" && ls | grep -- '-source\.tar\.gz$')
+	archive=$(cd "$packages" && printf '%s\n' * | grep -- '-source\.tar\.gz$')
 	mkdir "$work/unpacked"
 	if [ -n "$archive" ]; then
 		tar -xzf "$packages/$archive" -C "$work/unpacked"

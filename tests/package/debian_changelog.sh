@@ -48,7 +48,7 @@ SOURCE_DATE_EPOCH=1927670400 bash "$generate" "$work/tree" || fail "changelog.sh
 [ "$(parsed -S Version)" = 9.8.7 ] || fail "the newest entry is $(parsed -S Version), not 9.8.7"
 [ "$(parsed -S Timestamp)" = 1927670400 ] || fail "the release's entry is not dated now"
 parsed -S Changes >"$work/changes"
-grep -q 'For everyone' "$work/changes" && grep -q 'On Linux alone' "$work/changes" ||
+{ grep -q 'For everyone' "$work/changes" && grep -q 'On Linux alone' "$work/changes"; } ||
 	fail "the release's entry lacks its items"
 ! grep -q -e 'On Windows alone' -e 'For builders alone' "$work/changes" ||
 	fail "the release's entry holds the notes for Windows or for builders"

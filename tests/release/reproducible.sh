@@ -48,7 +48,7 @@ download=$(sed -n "s|^cd \\($work/tmp/[^ /]*\\)\$|\\1|p" <<<"$script" | head -n 
 [ -n "$download" ] || fail "the block for $workflow changes to no folder under /tmp"
 
 # The download: the packages as the workflow made them.
-archive=$(cd "$first" && ls | grep -- '-source\.tar\.gz$' || true)
+archive=$(cd "$first" && printf '%s\n' * | { grep -- '-source\.tar\.gz$' || true; })
 mkdir -p "$download"
 cp -p "$first"/* "$download/"
 if [ -z "$archive" ]; then
@@ -106,7 +106,7 @@ chmod +x "$work/bin/git" "$work/bin/apt-get"
 # Runs the block in the scratch folder; its output goes to $1.
 verify() {
 	(cd "$work" && unset SOURCE_DATE_EPOCH && PATH=$work/bin:$PATH APT_LOG=$work/apt.log \
-		LANG=$locale LC_ALL= LANGUAGE= bash -c "$script") >"$1" 2>&1
+		LANG=$locale LC_ALL='' LANGUAGE='' bash -c "$script") >"$1" 2>&1
 }
 
 echo "$script"
@@ -117,7 +117,7 @@ grep 'pinned packages' "$work/apt.log"
 # The record, as written: only the time of writing may differ.
 second=$(ls -d "$download"/labirynt-*/build/"$workflow"/packages)
 undated() { grep -v '^Build-Date: ' "$1"; }
-for file in $(cd "$second" && ls | grep '\.buildinfo$'); do
+for file in $(cd "$second" && printf '%s\n' * | grep '\.buildinfo$'); do
 	if cmp -s <(undated "$first/$file") <(undated "$second/$file"); then
 		echo "identical but for Build-Date: $file"
 	else
@@ -126,7 +126,7 @@ for file in $(cd "$second" && ls | grep '\.buildinfo$'); do
 	fi
 done
 compared=$(grep -v -e '-source\.tar\.gz$' -e '\.buildinfo$' "$first/SHA256SUMS" | cut -c 67-)
-echo "identical:" $compared
+echo "identical: ${compared//$'\n'/ }"
 
 # It stops on a download that is not what SHA256SUMS says, and on one
 # without its source archive, and says so.
@@ -149,7 +149,7 @@ package=$(head -n 1 <<<"$compared")
 flip() {
 	local byte
 	byte=$(od -An -tu1 -j 100 -N 1 "$download/$package")
-	printf "\\$(printf %o $((byte ^ 1)))" | dd of="$download/$package" bs=1 seek=100 conv=notrunc status=none
+	printf '%b' "\\$(printf %o $((byte ^ 1)))" | dd of="$download/$package" bs=1 seek=100 conv=notrunc status=none
 }
 expect_stop "with one byte of $package changed" flip
 expect_stop "without its source archive" rm "$download/$archive"

@@ -10,6 +10,7 @@ list=$("$icotool" -l "$ico") || {
 	exit 1
 }
 # Lines of any other form stay as they are, and so differ.
+# shellcheck disable=SC2001 # each line of the list, by its fields
 got=$(sed 's/^--icon --index=[0-9]* --width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=\([0-9]*\) --palette-size=0$/\1x\2 \3 bpp/' <<<"$list")
 if [ "$got" != "$(cat "$images")" ]; then
 	printf 'expected:\n%s\ngot:\n%s\n' "$(cat "$images")" "$list" >&2

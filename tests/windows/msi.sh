@@ -27,10 +27,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-msi.XXXXXX") || exit 1
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 trap '"$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
 
-msi=$(cd "$packages" && ls | grep '\.msi$')
-zip=$(cd "$packages" && ls | grep '\.zip$')
+msi=$(cd "$packages" && printf '%s\n' * | grep '\.msi$')
+zip=$(cd "$packages" && printf '%s\n' * | grep '\.zip$')
 [ "$(wc -w <<<"$msi $zip")" -eq 2 ] || fail "expected one .msi and one .zip in $packages"
-mkdir "$work/zip" && (cd "$work/zip" && "$cmake" -E tar xf "$packages/$zip") || fail "cannot unpack $zip"
+{ mkdir "$work/zip" && (cd "$work/zip" && "$cmake" -E tar xf "$packages/$zip"); } || fail "cannot unpack $zip"
 
 # The product version Windows shows: X.Y.Z, and X.Y.Z.1 for a dev build.
 shown=${version%+dev}
@@ -183,8 +183,8 @@ earlier() {
 
 local_app_data=$(win cmd /c echo %LOCALAPPDATA% | tr -d '\r')
 program_files=$(win cmd /c echo %ProgramFiles% | tr -d '\r')
-for_user=$local_app_data'\Programs\labirynt\'
-for_all=$program_files'\labirynt\'
+for_user="$local_app_data\\Programs\\labirynt\\"
+for_all="$program_files\\labirynt\\"
 
 case $case in
 user)
