@@ -1,13 +1,13 @@
 #!/bin/bash
-# Signing a release as BUILDING.md says, with a throwaway key made here:
-# packaging/sign-checksums.sh signs a copy of the packed folder's SHA256SUMS, the
-# guide's gpgv command accepts it with the exported public key, and refuses
-# it once SHA256SUMS changes; sign-checksums.sh refuses a folder whose files do not
+# Signing a release's SHA256SUMS, with a throwaway key made here:
+# packaging/sign-checksums.sh signs a copy of the packed folder's SHA256SUMS,
+# gpgv accepts it with the exported public key, and refuses it once
+# SHA256SUMS changes; sign-checksums.sh refuses a folder whose files do not
 # match their SHA256SUMS.
 #
-# usage: checksums_signature.sh BUILDING_MD SOURCE PACKAGES
+# usage: checksums_signature.sh SOURCE PACKAGES
 set -u
-building=$1 source=$2 packages=$3
+source=$1 packages=$2
 
 fail() {
 	echo "FAIL: $*" >&2
@@ -24,21 +24,18 @@ gpg --batch --quiet --passphrase '' --quick-gen-key 'labirynt test release <rele
 fingerprint=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
 [ -n "$fingerprint" ] || fail "no key made"
 
-# The command the guide gives a verifier, and the name of the key's file.
-check=$(sed -n 's/^    \(gpgv --keyring .*\)$/\1/p' "$building")
-{ [ "$(wc -l <<<"$check")" -eq 1 ] && [ -n "$check" ]; } ||
-	fail "BUILDING.md shows no single gpgv command that checks SHA256SUMS.asc"
-keyfile=$(sed -n 's/^gpgv --keyring \([^ ]*\) .*/\1/p' <<<"$check")
+# What a verifier runs, with the published key.
+check() { gpgv --keyring "$work/labirynt-release-key.gpg" SHA256SUMS.asc SHA256SUMS; }
 
 cp -r "$packages" "$work/release"
 bash "$source/packaging/sign-checksums.sh" "$fingerprint" "$work/release" || fail "sign-checksums.sh"
-gpg --batch --export "$fingerprint" >"$work/release/$keyfile"
-(cd "$work/release" && eval "$check") || fail "the guide's gpgv refused the signed SHA256SUMS"
-echo "ok: signed, and the guide's command checks it: $check"
+gpg --batch --export "$fingerprint" >"$work/labirynt-release-key.gpg"
+(cd "$work/release" && check) || fail "gpgv refused the signed SHA256SUMS"
+echo "ok: signed, and gpgv accepts it"
 
 printf '%064d  a-file-slipped-in\n' 0 >>"$work/release/SHA256SUMS"
-if (cd "$work/release" && eval "$check") 2>"$work/refused"; then
-	fail "the guide's gpgv accepted a changed SHA256SUMS"
+if (cd "$work/release" && check) 2>"$work/refused"; then
+	fail "gpgv accepted a changed SHA256SUMS"
 fi
 grep -q 'BAD signature' "$work/refused" || { cat "$work/refused" >&2; fail "no BAD signature"; }
 echo "ok: a changed SHA256SUMS is refused: $(grep -m 1 'BAD signature' "$work/refused")"

@@ -37,7 +37,13 @@ trap 'rm -rf "$work"' EXIT
 
 # The block of "Verifying a release" that builds WORKFLOW, its /tmp paths
 # under the scratch folder.
-script=$(bash "$top/tests/package/building_md.sh" blocks "$building" "Verifying a release" |
+script=$(awk -v title="## Verifying a release" '
+		$0 == title { on = 1; next }
+		on && /^## / { on = 0 }
+		!on { next }
+		/^    / { sub(/^    /, ""); print; inside = 1; next }
+		inside { print "#--"; inside = 0 }
+		END { if (inside) print "#--" }' "$building" |
 	awk -v want="--preset $workflow\$" '
 		done { next }
 		/^#--$/ { if (found) done = 1; else text = ""; next }
