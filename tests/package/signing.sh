@@ -1,11 +1,12 @@
 #!/bin/bash
 # Signing at release time, with a certificate and key made here for this
-# test alone: the release packed signed carries a signed exe, in the zip and
-# in the installer, and a signed installer, each verifying against that
-# certificate; the exe with its signature removed is the unsigned release's
-# bit for bit; and a rebuild handed the published signed exe packs the same
-# zip, bit for bit, and the same installer but for its signature.  An exe
-# that is not the one built is refused.
+# test alone, packed once: the release packed signed carries a signed exe,
+# in the zip and in the installer, and a signed installer, each verifying
+# against that certificate; the exe with its signature removed is the one
+# the workflow packed unsigned, bit for bit, and the zip's other files are
+# the unsigned zip's.  A rebuild handed the published signed exe takes it in
+# place of its own, and refuses one that is not the exe it built: packing
+# with it is the rebuild check's, not repeated here.
 #
 # usage: signing.sh PACK_CONF PACKAGES SOURCE CMAKE
 #   PACK_CONF  the build's packing settings
@@ -27,12 +28,6 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj '/CN=labirynt throwaway 
 	-addext extendedKeyUsage=codeSigning -keyout "$work/key.pem" -out "$work/cert.pem" \
 	2>/dev/null || fail "openssl cannot make a certificate"
 
-# Packs the release into $1, with the environment that follows.
-pack() {
-	local out=$1
-	shift
-	env "$@" bash "$source/packaging/pack.sh" "$conf" "$out" >"$work/pack.log" 2>&1
-}
 # The one file in $1 whose name ends in $2.
 one() {
 	local file
@@ -50,40 +45,41 @@ verifies() {
 	echo "verifies: ${1##*/}"
 }
 
-pack "$work/signed" LABIRYNT_SIGN_CERT="$work/cert.pem" LABIRYNT_SIGN_KEY="$work/key.pem" ||
+# The one packing, signed.
+LABIRYNT_SIGN_CERT=$work/cert.pem LABIRYNT_SIGN_KEY=$work/key.pem \
+	bash "$source/packaging/pack.sh" "$conf" "$work/signed" >"$work/pack.log" 2>&1 ||
 	{ cat "$work/pack.log" >&2 && fail "packing signed failed"; }
 bash "$source/tests/package/check.sh" checksums "$work/signed" || fail "SHA256SUMS"
 unzip_into "$work/signed" "$work/signed-zip"
 unzip_into "$packages" "$work/unsigned-zip"
-verifies "$work/signed-zip/labirynt.exe"
-verifies "$(one "$work/signed" .msi)"
-bash "$source/packaging/sign.sh" same "$work/signed-zip/labirynt.exe" \
-	"$work/unsigned-zip/labirynt.exe" || fail "the signed exe is not the unsigned one signed"
+signed=$work/signed-zip/labirynt.exe unsigned=$work/unsigned-zip/labirynt.exe
+verifies "$signed"
+msi=$(one "$work/signed" .msi)
+verifies "$msi"
+bash "$source/packaging/sign.sh" same "$signed" "$unsigned" ||
+	fail "the signed exe is not the unsigned one signed"
+# The installer installs that very exe.
+{ mkdir "$work/msi" && msiextract -C "$work/msi" "$msi" >/dev/null; } || fail "msiextract cannot read ${msi##*/}"
+installed=$(find "$work/msi" -type f -name labirynt.exe)
+{ [ -n "$installed" ] && cmp "$installed" "$signed"; } || fail "the installer's exe is not the zip's signed one"
+echo "the installer's exe is the zip's signed one"
 # The rest of the zip is as unsigned.
-rm "$work/signed-zip/labirynt.exe" "$work/unsigned-zip/labirynt.exe"
-diff -r "$work/signed-zip" "$work/unsigned-zip" || fail "signing changed the zip's other files"
+diff -r -x labirynt.exe "$work/signed-zip" "$work/unsigned-zip" || fail "signing changed the zip's other files"
+echo "the zip's other files are the unsigned zip's"
 
-# A rebuild, as one who verifies the release makes it, with the published
-# signed exe.
-unzip_into "$work/signed" "$work/published"
-pack "$work/rebuilt" LABIRYNT_SIGNED_EXE="$work/published/labirynt.exe" ||
-	{ cat "$work/pack.log" >&2 && fail "the rebuild with the signed exe failed"; }
-cmp "$(one "$work/signed" .zip)" "$(one "$work/rebuilt" .zip)" || fail "the zips differ"
-echo "the rebuild's zip is the signed release's"
-bash "$source/packaging/sign.sh" same "$(one "$work/signed" .msi)" "$(one "$work/rebuilt" .msi)" ||
-	fail "the signed installer is not the rebuild's"
-# The comparison sees the exe inside: the unsigned release's installer
-# holds the unsigned one.
-! bash "$source/packaging/sign.sh" same "$(one "$work/signed" .msi)" "$(one "$packages" .msi)" \
-	>/dev/null 2>&1 || fail "the signed installer compares equal to one with another exe"
-
-# An exe signed that the build did not make: the rebuild stops.
-cp "$work/published/labirynt.exe" "$work/other.exe"
-{ osslsigncode remove-signature -in "$work/other.exe" -out "$work/stripped.exe" >/dev/null &&
+# A rebuild's exe, as packing hands it to sign.sh: given the published
+# signed exe, the exe built is replaced by it; given an exe signed that is
+# not the one built, the rebuild stops and keeps its own.
+cp "$unsigned" "$work/rebuilt.exe"
+LABIRYNT_SIGNED_EXE=$signed bash "$source/packaging/sign.sh" exe "$work/rebuilt.exe" ||
+	fail "the rebuild refused the published exe"
+cmp "$work/rebuilt.exe" "$signed" || fail "the rebuild does not take the published exe"
+{ osslsigncode remove-signature -in "$signed" -out "$work/stripped.exe" >/dev/null &&
 	printf 'X' | dd of="$work/stripped.exe" bs=1 seek=1000 conv=notrunc 2>/dev/null &&
 	osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -h sha256 \
 		-in "$work/stripped.exe" -out "$work/forged.exe" >/dev/null; } || fail "cannot make a forged exe"
-! pack "$work/forged" LABIRYNT_SIGNED_EXE="$work/forged.exe" ||
-	fail "a rebuild took a signed exe that it did not build"
-grep 'sign.sh' "$work/pack.log"
-echo "refused: a signed exe that is not the one built"
+cp "$unsigned" "$work/rebuilt.exe"
+! LABIRYNT_SIGNED_EXE=$work/forged.exe bash "$source/packaging/sign.sh" exe "$work/rebuilt.exe" \
+	2>"$work/refused" || fail "a rebuild took a signed exe that it did not build"
+cmp -s "$work/rebuilt.exe" "$unsigned" || fail "a refused exe changed the rebuild's"
+echo "refused: $(cat "$work/refused")"
