@@ -30,6 +30,10 @@ trap 'rm -rf "$work"' EXIT
 git clone -q --no-tags "$source" "$work/checkout" || fail "cannot clone $source"
 cd "$work/checkout" || exit 1
 git config user.name "A Releaser" && git config user.email ''
+# The Debian entry is signed by the maintainer debian/control names.
+maintainer=$(sed -n 's/^Maintainer: //p' debian/control)
+export DEBFULLNAME=${maintainer% <*} DEBEMAIL=${maintainer##*<}
+DEBEMAIL=${DEBEMAIL%>}
 if [ "$(grep -m 1 '^## ' CHANGELOG.md)" != "## Unreleased" ]; then
 	sed -i '0,/^## /s//## Unreleased\n\n- A change.\n\n&/' CHANGELOG.md
 	git commit -qam "A change after the last release"
