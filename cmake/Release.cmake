@@ -88,6 +88,11 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/control)
 string(REPLACE "\\" "\\e" LABIRYNT_MAINTAINER_MAN "${LABIRYNT_MAINTAINER}")
 string(REPLACE "-" "\\-" LABIRYNT_MAINTAINER_MAN "${LABIRYNT_MAINTAINER_MAN}")
 set(LABIRYNT_MAINTAINER_MAN "\\%${LABIRYNT_MAINTAINER_MAN}")
+# The pages' example starts where the install they come with puts the
+# sample maze: /usr for the Debian package, the prefix of a plain install
+# (/usr/local, where the guides also copy the tar.gz's).
+string(REPLACE "\\" "\\e" LABIRYNT_EXAMPLES_MAN "${CMAKE_INSTALL_FULL_DOCDIR}/examples")
+string(REPLACE "-" "\\-" LABIRYNT_EXAMPLES_MAN "${LABIRYNT_EXAMPLES_MAN}")
 configure_file(man/labirynt.1.in labirynt.1 @ONLY)
 configure_file(man/labirynt.pl.1.in labirynt.pl.1 @ONLY)
 

@@ -92,29 +92,102 @@ normalise() {
 }
 
 # Markdown on standard input as plain text: no backticks or emphasis,
-# links as their text and address, headings underlined; indented blocks
-# stay as they are.  What Markdown marks as code (a command, a prompt, a
-# file name, a character shown alone) goes between the quotation marks $1
-# and $2, so that the reader of the plain text still tells it from the
-# sentence around it: a command from a word, a prompt from the full stop
-# after it, a lone `X` from a stray letter.
+# links as their text and address, headings underlined, each level its own
+# way; indented blocks stay as they are.  What Markdown marks as code (a
+# command, a prompt, a file name, a character shown alone) goes between the
+# marks $1 and $2, so that the reader of the plain text still tells it
+# from the sentence around it: a command from a word, a prompt from the
+# full stop after it, a lone `X` from a stray letter.  Paragraphs and list
+# items are filled anew to 76 columns, since what the marks and the
+# markup take or give back leaves the source's lines ragged; a
+# one-letter word stays with the word after it, and a dash with the word
+# before it, as Polish typesetting has them.
 plain_text() {
-	local LC_ALL=C.UTF-8 line marks title rule underline
+	local LC_ALL=C.UTF-8 line marks title underline text='' first='' next='' in_code=false blank=true
+	# fill_paragraph keeps what stands between the marks on one line.
+	local open=$1 close=$2
 	sed -E -e "/^    /!s/\`([^\`]+)\`/$1\\1$2/g" \
-		-e '/^    /!{s/\[([^]]*)\]\(([^)]*)\)/\1 (\2)/g; s/`//g; s/\*\*//g}' |
+		-e '/^    /!{s/\[([^]]*)\]\(([^)]*)\)/\1 (\2)/g; s/`//g; s/\*\*//g}' | {
 		while IFS= read -r line || [ -n "$line" ]; do
-			case $line in
-			'# '* | '## '* | '### '*)
-				marks=${line%%[!#]*}
-				title=${line#"$marks" }
-				rule=-
-				[ ${#marks} -gt 1 ] || rule='='
+			if [ -z "$line" ]; then
+				fill_paragraph "$text" "$first" "$next"
+				text=
+				printf '\n'
+				blank=true
+				continue
+			fi
+			if [[ $line == "    "* ]] && { $blank || $in_code; }; then
+				fill_paragraph "$text" "$first" "$next"
+				text=
+				printf '%s\n' "$line"
+				in_code=true blank=false
+				continue
+			fi
+			in_code=false blank=false
+			if [[ $line =~ ^(#+)\ (.*)$ ]]; then
+				marks=${BASH_REMATCH[1]} title=${BASH_REMATCH[2]}
+				fill_paragraph "$text" "$first" "$next"
+				text=
 				printf -v underline '%*s' ${#title} ''
-				printf '%s\n%s\n' "$title" "${underline// /$rule}"
-				;;
-			*) printf '%s\n' "$line" ;;
-			esac
+				case ${#marks} in
+				1) printf '%s\n%s\n%s\n' "${underline// /=}" "$title" "${underline// /=}" ;;
+				2) printf '%s\n%s\n' "$title" "${underline// /=}" ;;
+				3) printf '%s\n%s\n' "$title" "${underline// /-}" ;;
+				*) printf '%s\n%s\n' "$title" "${underline// /.}" ;;
+				esac
+			elif [[ $line =~ ^(\ *)([-*]|[0-9]+\.)\ +(.*)$ ]]; then
+				marks="${BASH_REMATCH[1]}${BASH_REMATCH[2]} " title=${BASH_REMATCH[3]}
+				fill_paragraph "$text" "$first" "$next"
+				first=$marks text=$title
+				printf -v next '%*s' ${#first} ''
+			elif [ -z "$text" ]; then
+				next=${line%%[! ]*} first=${line%%[! ]*}
+				text=${line#"$first"}
+			else
+				text+=" ${line#"${line%%[! ]*}"}"
+			fi
 		done
+		fill_paragraph "$text" "$first" "$next"
+	}
+}
+
+# Prints the words of $1 in lines of at most 76 columns, the first line
+# after $2 and the others after $3.  Words between plain_text's marks
+# $open and $close stay on one line.
+fill_paragraph() {
+	local words=() units=() word out=$2 line_len n last opens closes
+	[ -n "$1" ] || return 0
+	read -r -a words <<<"$1"
+	for word in "${words[@]}"; do
+		n=${#units[@]}
+		if [ "$n" -gt 0 ]; then
+			last=${units[n - 1]}
+			opens=${last//[!$open]/} closes=${last//[!$close]/}
+			if [ "$word" = – ] || [[ $last =~ (^|\ )[[:alpha:]]$ ]] ||
+				{ [ "$open" = "$close" ] && [ $((${#opens} % 2)) -eq 1 ]; } ||
+				{ [ "$open" != "$close" ] && [ ${#opens} -gt ${#closes} ]; }; then
+				units[n - 1]+=" $word"
+				continue
+			fi
+		fi
+		units+=("$word")
+	done
+	line_len=${#2}
+	local start=true
+	for word in "${units[@]}"; do
+		if $start; then
+			out+=$word
+			line_len=$((${#2} + ${#word}))
+			start=false
+		elif [ $((line_len + 1 + ${#word})) -le 76 ]; then
+			out+=" $word"
+			line_len=$((line_len + 1 + ${#word}))
+		else
+			out+=$'\n'"$3$word"
+			line_len=$((${#3} + ${#word}))
+		fi
+	done
+	printf '%s\n' "$out"
 }
 
 # Standard input as Notepad opens it on a double-click: CR LF line ends,
@@ -157,8 +230,10 @@ if [ -n "$map" ]; then
 fi
 if [ "$format" = zip ]; then
 	# Plain text for Notepad, each file under the name the guides give it.
-	plain_text '"' '"' <"$doc/README.md" | windows_text >"$doc/README.txt"
-	plain_text '„' '”' <"$doc/README.pl.md" | windows_text >"$doc/CZYTAJ.txt"
+	# What the reader types goes between marks no keyboard types, which
+	# the guides' first lines name: the quotation marks are the ones typed.
+	plain_text « » <"$doc/README.md" | windows_text >"$doc/README.txt"
+	plain_text « » <"$doc/README.pl.md" | windows_text >"$doc/CZYTAJ.txt"
 	# The changelog of what a user of the zip meets: no notes to builders,
 	# nor what changed on Linux alone.
 	awk '/^### / { skip = ($0 == "### For builders" || $0 == "### On Linux"); if (skip) next }

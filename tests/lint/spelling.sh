@@ -1,7 +1,8 @@
 #!/bin/bash
 # The Polish texts spelled as hunspell's Polish dictionary has it, save the
 # names in WORDS (file names, programs, encodings).  Commands, mazes and
-# markup are not prose and are left out.
+# markup are not prose and are left out, nor is the line that points the
+# English reader to the English guide.
 #
 # usage: spelling.sh WORDS TEXT...   (Markdown, or a manual page as *.1.in)
 set -u
@@ -11,7 +12,7 @@ shift
 prose() {
 	# shellcheck disable=SC2016 # backquotes of Markdown, not of the shell
 	case $1 in
-	*.md) sed -e '/^    /d' -e 's/`[^`]*`//g' -e 's/<!--.*-->//' -e '/^<!-- only: /d' -e '/^-->$/d' -e 's/](\([^)]*\))/]/g' "$1" ;;
+	*.md) sed -e '/^    /d' -e '/^In English: /d' -e 's/`[^`]*`//g' -e 's/<!--.*-->//' -e '/^<!-- only: /d' -e '/^-->$/d' -e 's/](\([^)]*\))/]/g' "$1" ;;
 	*) sed -e '/^\.EX/,/^\.EE/d' -e '/^\.\\"/d' -e '/^\.\(ad\|hy\|nr\)\>/d' \
 		-e 's/^\.[A-Za-z]*//' -e 's/\\f[BIRP]//g' \
 		-e 's/\\(..//g' -e 's/\\-/-/g' -e 's/@[A-Z_]*@//g' "$1" ;;
