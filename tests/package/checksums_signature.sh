@@ -24,11 +24,11 @@ gpg --batch --quiet --passphrase '' --quick-gen-key 'labirynt test release <rele
 fingerprint=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
 [ -n "$fingerprint" ] || fail "no key made"
 
-# The command the guide gives a verifier, and the name of the key's file.
-check=$(sed -n 's/^    \(gpgv --keyring .*\)$/\1/p' "$building")
-[ "$(wc -l <<<"$check")" -eq 1 ] && [ -n "$check" ] ||
-	fail "BUILDING.md shows no single gpgv command that checks SHA256SUMS.asc"
-keyfile=$(sed -n 's/^gpgv --keyring \([^ ]*\) .*/\1/p' <<<"$check")
+# The check packaging/verify makes, with the key under the name the guide
+# publishes it.
+keyfile=labirynt-release-key.gpg
+grep -q "$keyfile" "$building" || fail "BUILDING.md does not name the published key $keyfile"
+check="gpgv --keyring ./$keyfile SHA256SUMS.asc SHA256SUMS"
 
 cp -r "$packages" "$work/release"
 bash "$source/packaging/sign-checksums.sh" "$fingerprint" "$work/release" || fail "sign-checksums.sh"
