@@ -73,7 +73,7 @@ fi
 keygen() {
 	gpg --batch --quiet --passphrase '' --quick-gen-key "$1" ed25519 sign 1d 2>"$work/keygen.log" ||
 		{ cat "$work/keygen.log" >&2 && fail "making a key"; }
-	gpg --batch --with-colons --list-keys "$1" | awk -F: '$1 == "fpr" { print $10; exit }'
+	gpg --batch --with-colons --list-keys "$1" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }'
 }
 maker=$(keygen 'labirynt release maker <release@example.org>')
 other=$(keygen 'someone else <someone@example.org>')
