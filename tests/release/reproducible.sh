@@ -20,22 +20,27 @@
 # unauthenticated, beside a file of another release that --version
 # leaves aside.
 #
-# usage: tests/release/reproducible.sh WORKFLOW
+# usage: tests/release/reproducible.sh WORKFLOW [FOLDER]
 #   WORKFLOW  a release workflow (release, release-windows, ...), run before
+#   FOLDER    the release folder it made, by default build/WORKFLOW/packages;
+#             another, such as that folder packed again signed
 #
 # In an unpacked source archive, where the release workflow made no source
 # archive, the tree itself is that archive's content: the check packs it,
 # and has no clone to compare it with.
 set -euo pipefail
-workflow=${1:?usage: reproducible.sh WORKFLOW}
-top=$(cd "$(dirname "$0")/../.." && pwd)
-first=$top/build/$workflow/packages
-locale=fr_FR.UTF-8
-
 fail() {
 	echo "FAIL: $*" >&2
 	exit 1
 }
+# Read whole before it runs: the checkout may change while it builds.
+{
+workflow=${1:?usage: reproducible.sh WORKFLOW [FOLDER]}
+top=$(cd "$(dirname "$0")/../.." && pwd)
+first=$(cd "${2:-$top/build/$workflow/packages}" 2>/dev/null && pwd) ||
+	fail "no folder ${2:-build/$workflow/packages}; run cmake --workflow --preset $workflow first"
+locale=fr_FR.UTF-8
+
 [ -f "$first/SHA256SUMS" ] ||
 	fail "no build/$workflow/packages; run cmake --workflow --preset $workflow first"
 grep -qix 'fr_FR.utf-\?8' <<<"$(locale -a 2>/dev/null)" ||
@@ -208,3 +213,4 @@ grep -qx "verify: left aside: $name-0.0.1-source.tar.gz, of release 0.0.1" "$wor
 builder=$(cat "$who/built")
 [ "$builder" != root ] || fail "the source archive was built as root"
 echo "the changed source archive was built as $builder, and verify says it is not authenticated"
+}
