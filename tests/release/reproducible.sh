@@ -13,8 +13,9 @@
 # SHA256SUMS does not name; a missing file; a missing source archive; a
 # changed source archive with SHA256SUMS made anew, with the signature
 # and with the clone; a signature by another key; a key and no signature;
-# a second release beside it, unnamed; a winget manifest whose installer
-# is not the folder's.  For the native release alone (one more rebuild,
+# a second release beside it, unnamed; a record naming a version of a
+# package that the system does not have, with SHA256SUMS made anew; a
+# winget manifest whose installer is not the folder's.  For the native release alone (one more rebuild,
 # not one a target): that changed source archive, with no key and no
 # clone, is built as another user than root and said to be
 # unauthenticated, beside a file of another release that --version
@@ -150,6 +151,10 @@ tamper_source_tagged() { change_source tagged && rm "$case/SHA256SUMS.asc"; }
 tamper_other_signer() { sign_as "$other" "$case"; }
 tamper_unsigned() { rm "$case/SHA256SUMS.asc"; }
 tamper_two_releases() { cp "$case/$archive" "$case/$name-0.0.1-source.tar.gz"; }
+record=$(cd "$work/true" && ls -- *.buildinfo)
+tamper_pinned() {
+	sed -i '/^Installed-Build-Depends:/{n;s/ (= \(.*\))/ (= \1~other)/}' "$case/$record" && resum "$record"
+}
 tamper_manifest() { printf 'Installers:\n- InstallerSha256: %064d\n' 0 >"$case/$name.installer.yaml"; }
 check_case() {
 	local what=$1 cause=$2
@@ -184,6 +189,8 @@ check_case source_signed "SHA256SUMS.asc is not a good signature of SHA256SUMS b
 check_case other_signer "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg" "${key[@]}"
 check_case unsigned "a key was given, and the folder holds no SHA256SUMS.asc" "${key[@]}"
 check_case two_releases "the folder holds several releases of $name (0.0.1, $version): name one with --version"
+check_case pinned "this system does not have 1 of the record's packages at its versions (--no-install)"
+grep '^  .*: the record has ' "$work/case.log"
 if grep -q '\.msi$' <<<"$files"; then
 	check_case manifest "$name.installer.yaml: its InstallerSha256 is not the line of $(grep '\.msi$' <<<"$files") in SHA256SUMS"
 else
