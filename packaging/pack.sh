@@ -283,8 +283,9 @@ fi
 added="dpkg-distaddfile $archive.$format byhand -"
 if [ -n "$deb_arch" ]; then
 	# The Debian build runs the program's tests where it can run the
-	# program: not across architectures.
-	if [ "$deb_arch" != "$(dpkg --print-architecture)" ]; then
+	# program: not across architectures.  A rebuild that compares what is
+	# packed leaves them out too (packaging/verify sets LABIRYNT_NOCHECK).
+	if [ "$deb_arch" != "$(dpkg --print-architecture)" ] || [ -n "${LABIRYNT_NOCHECK:-}" ]; then
 		profile=${profile:+$profile,}nocheck
 		export DEB_BUILD_OPTIONS=nocheck
 	fi

@@ -1,161 +1,223 @@
 #!/bin/bash
-# The rebuild check: BUILDING.md's "Verifying a release" for WORKFLOW, run
-# word for word, the way a verifier runs it, on a copy of the release that
-# the workflow packed, as the download.  The block builds the release again
-# from its source archive, in another folder, at a later time, in the French
-# locale, with git out of reach, and compares every package byte for byte.
-# apt-get is a stand-in that installs nothing: it checks that the system
-# already has what the block asks for, each pinned package at the record's
-# version.  The record must be the same but for its Build-Date.  Then the
-# block must stop, saying so, on a download with a changed package and on
-# one without its source archive.
+# The rebuild check: packaging/verify, as a verifier runs it, on a copy of
+# the folder that WORKFLOW packed, in another folder, at a later time, in
+# the French locale (the workflow ran in the system's), installing nothing
+# (--no-install: the record's packages must be the installed ones).  The
+# copy is signed with a throwaway key, and given with a clone of the
+# repository where the release's tag names the source archive's commit,
+# so that the last line must say that all of it was proved.
 #
-# usage: tests/release/reproducible.sh WORKFLOW
+# Then the download tampered with, each way verify must stop on before
+# it builds anything, each with its cause on the last line: a changed
+# byte; a changed file whose line was taken out of SHA256SUMS; a file
+# SHA256SUMS does not name; a missing file; a missing source archive; a
+# changed source archive with SHA256SUMS made anew, with the signature
+# and with the clone; a signature by another key; a key and no signature;
+# a second release beside it, unnamed; a record naming a version of a
+# package that the system does not have, with SHA256SUMS made anew; a
+# winget manifest whose installer is not the folder's.  For the native release alone (one more rebuild,
+# not one a target): that changed source archive, with no key and no
+# clone, is built as another user than root and said to be
+# unauthenticated, beside a file of another release that --version
+# leaves aside.
+#
+# usage: tests/release/reproducible.sh WORKFLOW [FOLDER]
 #   WORKFLOW  a release workflow (release, release-windows, ...), run before
+#   FOLDER    the release folder it made, by default build/WORKFLOW/packages;
+#             another, such as that folder packed again signed
 #
 # In an unpacked source archive, where the release workflow made no source
-# archive, the tree itself is that archive's content: the check packs it.
+# archive, the tree itself is that archive's content: the check packs it,
+# and has no clone to compare it with.
 set -euo pipefail
-workflow=${1:?usage: reproducible.sh WORKFLOW}
-top=$(cd "$(dirname "$0")/../.." && pwd)
-building=$top/BUILDING.md
-first=$top/build/$workflow/packages
-locale=fr_FR.UTF-8
-
 fail() {
 	echo "FAIL: $*" >&2
 	exit 1
 }
+# Read whole before it runs: the checkout may change while it builds.
+{
+workflow=${1:?usage: reproducible.sh WORKFLOW [FOLDER]}
+top=$(cd "$(dirname "$0")/../.." && pwd)
+first=$(cd "${2:-$top/build/$workflow/packages}" 2>/dev/null && pwd) ||
+	fail "no folder ${2:-build/$workflow/packages}; run cmake --workflow --preset $workflow first"
+locale=fr_FR.UTF-8
+
 [ -f "$first/SHA256SUMS" ] ||
 	fail "no build/$workflow/packages; run cmake --workflow --preset $workflow first"
 grep -qix 'fr_FR.utf-\?8' <<<"$(locale -a 2>/dev/null)" ||
 	fail "the check rebuilds in the locale $locale, which this system lacks; as root:" \
 		"apt-get install locales, uncomment $locale in /etc/locale.gen, run locale-gen"
+if ! command -v gpg >/dev/null || ! command -v gpgv >/dev/null; then
+	fail "the check signs with a throwaway key: it needs gpg and gpgv (apt-get install gpg gpgv)"
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-reproducible.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-# The block of "Verifying a release" that builds WORKFLOW, its /tmp paths
-# under the scratch folder.
-script=$(awk -v title="## Verifying a release" '
-		$0 == title { on = 1; next }
-		on && /^## / { on = 0 }
-		!on { next }
-		/^    / { sub(/^    /, ""); print; inside = 1; next }
-		inside { print "#--"; inside = 0 }
-		END { if (inside) print "#--" }' "$building" |
-	awk -v want="--preset $workflow\$" '
-		done { next }
-		/^#--$/ { if (found) done = 1; else text = ""; next }
-		{ text = text $0 "\n"; if ($0 ~ want) found = 1 }
-		END { if (found) printf "%s", text }' | sed "s|/tmp/|$work/tmp/|g")
-[ -n "$script" ] || fail "BUILDING.md shows no block that verifies the $workflow release"
-download=$(sed -n "s|^cd \\($work/tmp/[^ /]*\\)\$|\\1|p" <<<"$script" | head -n 1)
-[ -n "$download" ] || fail "the block for $workflow changes to no folder under /tmp"
+export GNUPGHOME=$work/gnupg
+# Where the changed source archive's build writes who it ran as: a folder
+# any user can write in, as /tmp is.
+who=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-who.XXXXXX")
+chmod 1777 "$who"
+trap 'gpgconf --kill gpg-agent 2>/dev/null || true; rm -rf "$work" "$who"' EXIT
+mkdir -m 700 "$GNUPGHOME"
 
 # The download: the packages as the workflow made them.
-archive=$(cd "$first" && printf '%s\n' * | { grep -- '-source\.tar\.gz$' || true; })
-mkdir -p "$download"
-cp -p "$first"/* "$download/"
-if [ -z "$archive" ]; then
+cp -a "$first" "$work/true"
+version=$(sed -n 's/^version=//p' "$top/build/$workflow/pack.conf")
+name=$(sed -n 's/^name=//p' "$top/build/$workflow/pack.conf")
+archive=$name-$version-source.tar.gz
+if [ ! -f "$work/true/$archive" ]; then
 	[ ! -e "$top/.git" ] || fail "$first holds no source archive"
-	version=$(sed -n 's/^version=//p' "$top/build/$workflow/pack.conf")
-	archive=labirynt-$version-source.tar.gz
-	tar -C "$top/.." --exclude="$(basename "$top")/build" --exclude="$(basename "$top")/obj-*" --transform="s|^[^/]*|labirynt-$version|" \
-		-czf "$download/$archive" "$(basename "$top")"
-	(cd "$download" && sha256sum -- "$archive" >>SHA256SUMS)
+	tar -C "$top/.." --exclude="$(basename "$top")/build" --exclude="$(basename "$top")/obj-*" \
+		--transform="s|^[^/]*|$name-$version|" -czf "$work/true/$archive" "$(basename "$top")"
+	(cd "$work/true" && sha256sum -- "$archive" >>SHA256SUMS)
 	echo "source: a copy of $top, as $archive"
 elif [ -n "$(git -C "$top" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
 	echo "reproducible.sh: warning: uncommitted changes are not in the source archive" >&2
 fi
-cp -a "$download" "$work/downloaded"
 
-# No git, whatever the system has: any use of it fails the build.
-mkdir "$work/bin"
-printf '#!/bin/sh\necho "git is not to be used here: $*" >&2\nexit 127\n' >"$work/bin/git"
-# apt-get as the verifier's system would answer on the system that built
-# the release: everything already there, at the pinned versions.
-cat >"$work/bin/apt-get" <<-'EOF'
-	#!/bin/bash
-	echo "apt-get $*" >>"$APT_LOG"
-	case $1 in
-	update) exit 0 ;;
-	build-dep)
-		shift
-		simulated=$(/usr/bin/apt-get build-dep -s "$@" 2>&1) ||
-			{ echo "$simulated" >&2 && exit 100; }
-		grep -q '^0 upgraded, 0 newly installed' <<<"$simulated" ||
-			{ echo "apt-get: build-dep $* would install packages:" >&2 && grep '^Inst' <<<"$simulated" >&2 && exit 100; }
-		exit 0
-		;;
-	install) shift ;;
-	*) echo "apt-get: the stand-in does not $1" >&2 && exit 100 ;;
-	esac
-	pins=0
-	for arg; do
-		case $arg in
-		-*) continue ;;
-		*=*)
-			package=${arg%%=*} version=${arg#*=}
-			dpkg-query -W -f '${Version}\n' "$package" 2>/dev/null | grep -qxF -- "$version" ||
-				{ echo "E: Version '$version' for '$package' was not found" >&2 && exit 100; }
-			pins=$((pins + 1))
-			;;
-		*) echo "apt-get: $arg is not pinned" >&2 && exit 100 ;;
-		esac
-	done
-	[ "$pins" -gt 0 ] || { echo "apt-get: asked to install the record's packages, and given none" >&2 && exit 100; }
-	echo "$pins pinned packages, each installed at the record's version" >>"$APT_LOG"
-EOF
-chmod +x "$work/bin/git" "$work/bin/apt-get"
+# The release maker's key, and another one, for this check alone.
+keygen() {
+	gpg --batch --quiet --passphrase '' --quick-gen-key "$1" ed25519 sign 1d 2>"$work/keygen.log" ||
+		{ cat "$work/keygen.log" >&2 && fail "making a key"; }
+	gpg --batch --with-colons --list-keys "$1" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }'
+}
+maker=$(keygen 'labirynt release maker <release@example.org>')
+other=$(keygen 'someone else <someone@example.org>')
+gpg --batch --export "$maker" >"$work/maker.gpg"
+bash "$top/packaging/sign-checksums.sh" "$maker" "$work/true" >/dev/null
+sign_as() { gpg --batch --yes --local-user "$1" --armor --detach-sign --output "$2/SHA256SUMS.asc" "$2/SHA256SUMS"; }
 
-# Runs the block in the scratch folder; its output goes to $1.
+# The repository, with the release's tag on the source archive's commit,
+# as in a clone of the release.
+repo=
+read -r commit _ < <(tar -xzOf "$work/true/$archive" "$name-$version/packaging/commit")
+if [[ $commit =~ ^[0-9a-f]{40}$ ]] && git -C "$top" cat-file -e "$commit^{commit}" 2>/dev/null; then
+	repo=$work/repo
+	git clone --quiet --no-checkout "$top" "$repo"
+	git -C "$repo" rev-parse --verify --quiet "refs/tags/v$version" >/dev/null ||
+		git -C "$repo" tag "v$version" "$commit"
+else
+	echo "no clone: the source archive's commit is not in $top"
+fi
+
+# Runs verify, from the repository, on folder $1 with options $3...; its
+# output goes to $2.
 verify() {
-	(cd "$work" && unset SOURCE_DATE_EPOCH && PATH=$work/bin:$PATH APT_LOG=$work/apt.log \
-		LANG=$locale LC_ALL='' LANGUAGE='' bash -c "$script") >"$1" 2>&1
+	local folder=$1 log=$2
+	shift 2
+	LANG=$locale LC_ALL='' LANGUAGE='' bash "$top/packaging/verify" --no-install "$@" "$folder" >"$log" 2>&1
 }
 
-echo "$script"
-verify "$work/verify.log" || { cat "$work/verify.log" >&2; fail "the block that verifies $workflow"; }
-tail -n 1 "$work/verify.log"
-grep -qx "VERIFIED: .*" <(tail -n 1 "$work/verify.log") || fail "the block did not end with VERIFIED"
-grep 'pinned packages' "$work/apt.log"
-# The record, as written: only the time of writing may differ.
-second=$(ls -d "$download"/labirynt-*/build/"$workflow"/packages)
-undated() { grep -v '^Build-Date: ' "$1"; }
-for file in $(cd "$second" && printf '%s\n' * | grep '\.buildinfo$'); do
-	if cmp -s <(undated "$first/$file") <(undated "$second/$file"); then
-		echo "identical but for Build-Date: $file"
-	else
-		diff "$first/$file" "$second/$file" >&2 || true
-		fail "$file differs between $first and $second"
-	fi
-done
-compared=$(grep -v -e '-source\.tar\.gz$' -e '\.buildinfo$' "$first/SHA256SUMS" | cut -c 67-)
-echo "identical: ${compared//$'\n'/ }"
+# The release as published.
+options=(--key "$work/maker.gpg")
+[ -z "$repo" ] || options+=(--repo "$repo")
+verify "$work/true" "$work/true.log" "${options[@]}" || { cat "$work/true.log" >&2 && fail "verify on $first"; }
+cat "$work/true.log"
+expected="VERIFIED: rebuilt bit for bit from this source archive, which is the tag v$version of $repo; SHA256SUMS is signed by the key $work/maker.gpg"
+[ -n "$repo" ] || expected="VERIFIED: rebuilt bit for bit from this source archive, which SHA256SUMS, signed by the key $work/maker.gpg, names; it was not compared with the release's tag"
+[ "$(tail -n 1 "$work/true.log")" = "$expected" ] || fail "the last line is not: $expected"
 
-# It stops on a download that is not what SHA256SUMS says, and on one
-# without its source archive, and says so.
-expect_stop() {
-	local why=$1
-	rm -rf "$download" && cp -a "$work/downloaded" "$download"
-	"${@:2}"
-	if verify "$work/stopped.log"; then
-		cat "$work/stopped.log" >&2
-		fail "the block verified a download $why"
-	fi
-	grep -q '^NOT VERIFIED: this step failed: ' "$work/stopped.log" || {
-		cat "$work/stopped.log" >&2
-		fail "the block stopped on a download $why without saying so"
-	}
-	! grep -q '^VERIFIED' "$work/stopped.log" || fail "the block said VERIFIED on a download $why"
-	echo "stopped as it should, on a download $why: $(grep '^NOT VERIFIED' "$work/stopped.log")"
-}
-package=$(head -n 1 <<<"$compared")
+# The download tampered with: case NAME CAUSE OPTION... after the
+# function tamper_NAME has changed a fresh copy, $case.  verify must stop
+# with NOT VERIFIED: CAUSE, as its last line.
+case=$work/case
+files=$(grep -v -e "  $archive\$" -e '\.buildinfo$' "$work/true/SHA256SUMS" | cut -c 67-)
+package=$(head -n 1 <<<"$files")
 flip() {
 	local byte
-	byte=$(od -An -tu1 -j 100 -N 1 "$download/$package")
-	printf '%b' "\\$(printf %o $((byte ^ 1)))" | dd of="$download/$package" bs=1 seek=100 conv=notrunc status=none
+	byte=$(od -An -tu1 -j 100 -N 1 "$1")
+	printf '%b' "\\$(printf %o $((byte ^ 1)))" | dd of="$1" bs=1 seek=100 conv=notrunc status=none
 }
-expect_stop "with one byte of $package changed" flip
-expect_stop "without its source archive" rm "$download/$archive"
+unlist() { sed -i "/  ${1//./\\.}\$/d" "$case/SHA256SUMS"; }
+resum() { unlist "$1" && (cd "$case" && sha256sum -- "$1" >>SHA256SUMS); }
+# The source archive with a line added to its CMakeLists.txt that runs
+# in every build of it.
+change_source() {
+	mkdir "$work/unpacked"
+	tar -C "$work/unpacked" -xzf "$case/$archive"
+	printf 'execute_process(COMMAND id -un OUTPUT_FILE %s/%s)\n' "$who" "$1" \
+		>>"$work/unpacked/$name-$version/CMakeLists.txt"
+	tar -C "$work/unpacked" -czf "$case/$archive" "$name-$version"
+	rm -rf "$work/unpacked"
+	resum "$archive"
+}
+tamper_flipped() { flip "$case/$package"; }
+tamper_unlisted() { flip "$case/$package" && unlist "$package"; }
+tamper_extra() { echo "notes" >"$case/notes.txt"; }
+tamper_missing() { rm "$case/$package"; }
+tamper_no_source() { rm "$case/$archive" && unlist "$archive"; }
+tamper_source_signed() { change_source signed; }
+tamper_source_tagged() { change_source tagged && rm "$case/SHA256SUMS.asc"; }
+tamper_other_signer() { sign_as "$other" "$case"; }
+tamper_unsigned() { rm "$case/SHA256SUMS.asc"; }
+tamper_two_releases() { cp "$case/$archive" "$case/$name-0.0.1-source.tar.gz"; }
+record=$(cd "$work/true" && ls -- *.buildinfo)
+tamper_pinned() {
+	sed -i '/^Installed-Build-Depends:/{n;s/ (= \(.*\))/ (= \1~other)/}' "$case/$record" && resum "$record"
+}
+tamper_manifest() { printf 'Installers:\n- InstallerSha256: %064d\n' 0 >"$case/$name.installer.yaml"; }
+check_case() {
+	local what=$1 cause=$2
+	shift 2
+	rm -rf "$case" && cp -a "$work/true" "$case"
+	"tamper_$what"
+	if verify "$case" "$work/case.log" "$@"; then
+		cat "$work/case.log" >&2
+		fail "verify passed a download with: $what"
+	fi
+	local last
+	last=$(tail -n 1 "$work/case.log")
+	if [[ $last != "NOT VERIFIED: $cause" ]]; then
+		cat "$work/case.log" >&2
+		fail "$what: the last line is not NOT VERIFIED: $cause"
+	fi
+	! grep -q '^verify: rebuilding' "$work/case.log" || fail "$what: verify rebuilt before it stopped"
+	echo "stopped, as it should: $what: $last"
+}
+key=(--key "$work/maker.gpg")
+check_case flipped "$package does not match its line in SHA256SUMS"
+# The same verdict in another locale.
+cp "$work/case.log" "$work/french.log"
+LC_ALL=C.UTF-8 bash "$top/packaging/verify" --no-install "$case" >"$work/case.log" 2>&1 || true
+[ "$(tail -n 1 "$work/case.log")" = "$(tail -n 1 "$work/french.log")" ] ||
+	fail "the verdict in C.UTF-8 differs from the one in $locale"
+check_case unlisted "$package is in the folder and not in SHA256SUMS"
+check_case extra "notes.txt is in the folder and not in SHA256SUMS"
+check_case missing "$package is named in SHA256SUMS and missing from the folder"
+check_case no_source "the folder holds no source archive $archive, named in SHA256SUMS"
+check_case source_signed "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg" "${key[@]}"
+check_case other_signer "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg" "${key[@]}"
+check_case unsigned "a key was given, and the folder holds no SHA256SUMS.asc" "${key[@]}"
+check_case two_releases "the folder holds several releases of $name (0.0.1, $version): name one with --version"
+check_case pinned "this system does not have 1 of the record's packages at its versions (--no-install)"
+grep '^  .*: the record has ' "$work/case.log"
+if grep -q '\.msi$' <<<"$files"; then
+	check_case manifest "$name.installer.yaml: its InstallerSha256 is not the line of $(grep '\.msi$' <<<"$files") in SHA256SUMS"
+else
+	check_case manifest "$name.installer.yaml: a winget manifest, and the folder holds 0 installers (.msi)"
+fi
+if [ -n "$repo" ]; then
+	check_case source_tagged "$archive is not the tag v$version's ($commit) of $repo" --repo "$repo"
+	grep '^  ' "$work/case.log"
+fi
+if [ -e "$who/signed" ] || [ -e "$who/tagged" ]; then
+	fail "a changed source archive was built before verify stopped"
+fi
+
+# The changed source archive, built: as another user than root, and said
+# to be what it is, unauthenticated.  Once, for the native release.
+[ "$workflow" = release ] || exit 0
+tamper_built() { change_source built && rm "$case/SHA256SUMS.asc" && tamper_two_releases; }
+rm -rf "$case" && cp -a "$work/true" "$case"
+tamper_built
+verify "$case" "$work/case.log" --version "$version" || { cat "$work/case.log" >&2 && fail "verify on a changed source archive"; }
+cat "$work/case.log"
+expected="VERIFIED: rebuilt bit for bit from this source archive; the source archive itself is not authenticated"
+[ "$(tail -n 1 "$work/case.log")" = "$expected" ] || fail "the last line is not: $expected"
+grep -qx "verify: left aside: $name-0.0.1-source.tar.gz, of release 0.0.1" "$work/case.log" ||
+	fail "verify did not leave the other release's file aside"
+[ -s "$who/built" ] || fail "the changed source archive's build wrote nothing into $who"
+builder=$(cat "$who/built")
+[ "$builder" != root ] || fail "the source archive was built as root"
+echo "the changed source archive was built as $builder, and verify says it is not authenticated"
+}
