@@ -173,12 +173,13 @@ check "the folder in Settings > Apps" \
 cat "$work/texts"
 grep -c '[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]' "$work/texts" | grep -qvx 0 || fail "no Polish letter in any text"
 [ "$(wc -l <"$work/texts")" -ge 10 ] || fail "fewer texts than expected: $(wc -l <"$work/texts")"
-if command -v hunspell >/dev/null; then
+if command -v hunspell >/dev/null && hunspell -D </dev/null 2>&1 | grep -q '/pl_PL$'; then
 	# A property on a command line is no word.
 	wrong=$(sed 's/[A-Z]*=[0-9]*//g' "$work/texts" | hunspell -d pl_PL -p "$words" -l | sort -u | paste -sd ' ')
 	[ -z "$wrong" ] || fail "hunspell does not know: $wrong"
 	echo "ok: hunspell -d pl_PL knows every word of them"
 else
-	fail "hunspell is not installed (apt-get install hunspell hunspell-pl)"
+	echo "SKIPPED: the spelling, for want of hunspell's Polish dictionary (apt-get install hunspell hunspell-pl)"
+	[ $status -ne 0 ] || status=77
 fi
 exit $status
