@@ -231,7 +231,8 @@ case $what in
 checksums)
 	(cd "$out" && sha256sum -c --strict SHA256SUMS) || fail "sha256sum -c"
 	listed=$(sed 's/^[0-9a-f]*  //' "$out/SHA256SUMS")
-	present=$(cd "$out" && ls | grep -vx SHA256SUMS)
+	# The winget manifest describes the files and is checked on its own.
+	present=$(cd "$out" && ls | grep -vx SHA256SUMS | grep -v '\.yaml$')
 	[ "$listed" = "$present" ] || fail "SHA256SUMS lists:"$'\n'"$listed"$'\n'"the folder holds:"$'\n'"$present"
 	;;
 archive)
