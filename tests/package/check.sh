@@ -364,7 +364,8 @@ record)
 		print "$_\n" for split /,\s*/, $c->{"Installed-Build-Depends"};
 	' "$out/$record" >"$work/record" || fail "dpkg cannot read $record"
 	listed=$(sed -n '/^=$/q; /./p' "$work/record" | sort)
-	packages=$(cd "$out" && ls | grep -vx -e SHA256SUMS -e "$record" | grep -v -- '-source\.tar\.gz$' |
+	# The winget manifest describes the packages and is none of them.
+	packages=$(cd "$out" && ls | grep -vx -e SHA256SUMS -e "$record" | grep -v -e '-source\.tar\.gz$' -e '\.yaml$' |
 		while read -r file; do
 			echo "$(sha256sum <"$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
 		done | sort)
