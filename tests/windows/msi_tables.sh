@@ -38,7 +38,9 @@ if [ -z "$msi" ] || [ "$(wc -l <<<"$msi")" -ne 1 ]; then
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-msi-tables.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-msidump -t -d "$work" "$msi" >/dev/null || { echo "FAIL: msidump cannot read $msi" >&2 && exit 1; }
+# msidump writes the streams of binary columns under the folder it runs in.
+msi=$(cd "$(dirname "$msi")" && pwd)/$(basename "$msi")
+(cd "$work" && msidump -t -d . "$msi" >/dev/null) || { echo "FAIL: msidump cannot read $msi" >&2 && exit 1; }
 # A table's rows, tab-separated, without the three lines of its header.
 rows() {
 	[ ! -f "$work/$1.idt" ] || tail -n +4 "$work/$1.idt" | tr -d '\r'
