@@ -55,6 +55,7 @@ uuid5() {
 	echo "${hex:0:8}-${hex:8:4}-${hex:12:4}-${hex:16:4}-${hex:20:12}"
 }
 
+name=labirynt
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-msi.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # wixl takes its sources by paths relative to where it runs.  The cabinet
@@ -63,25 +64,63 @@ cp -R "$tree" "$work/files"
 find "$work/files" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
 cp "$source/packaging/labirynt.ico" "$work/"
 
-# One component a file, each its own key, in INSTALLDIR; the program is
-# the first.  An id holds letters, digits, underscores and full stops.
+# The installed tree, once for each scope (see labirynt.wxs).  For the
+# user, one component of every file, keyed by its folder's value under
+# HKCU, with the user's Start-menu entry, and the two folders it makes in
+# the user's profile, removed with it.  For every user, a component a
+# file, each its own key, beside one keyed by its folder's value under
+# HKLM, and the Start-menu entry, keyed under HKCU as every entry in a
+# Start menu is.  The entry opens a console in the program's folder, where
+# the program has shown the sample maze and runs by name.  An id holds
+# letters, digits, underscores and full stops.
 mapfile -t files < <(cd "$tree" && find . -type f | sed 's|^\./||' | sort)
 [ ${#files[@]} -gt 0 ] || { echo "msi.sh: $tree holds no file" >&2 && exit 2; }
+for file in "${files[@]}"; do
+	[[ $file != */* ]] || { echo "msi.sh: $file: the tree must be flat" >&2 && exit 2; }
+done
+guid() {
+	uuid5 $upgrade_code "component $1 $version"
+}
+shortcut() {
+	echo "<Shortcut Id=\"$1\" Name=\"$name\" Directory=\"ProgramMenuFolder\"" \
+		"Target=\"[System64Folder]cmd.exe\" Arguments=\"/k $name\" WorkingDirectory=\"$2\"" \
+		"Icon=\"labirynt.ico\" Description=\"SHORTCUT\"/>"
+}
 {
 	echo '<?xml version="1.0" encoding="utf-8"?>'
 	echo '<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi"><Fragment>'
-	echo '<DirectoryRef Id="INSTALLDIR">'
+	echo '<DirectoryRef Id="USERFOLDER">'
+	echo "<Component Id=\"UserFiles\" Guid=\"$(guid UserFiles)\" Win64=\"yes\">"
+	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"InstallDir\" Type=\"string\" Value=\"[USERFOLDER]\" KeyPath=\"yes\"/>"
+	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"ProductCode\" Type=\"string\" Value=\"[ProductCode]\"/>"
 	for file in "${files[@]}"; do
-		[[ $file != */* ]] || { echo "msi.sh: $file: the tree must be flat" >&2 && exit 2; }
-		id=${file//[^A-Za-z0-9_.]/_}
-		echo "<Component Id=\"$id\" Guid=\"$(uuid5 $upgrade_code "component $id $version")\">"
+		echo "<File Id=\"U.${file//[^A-Za-z0-9_.]/_}\" Name=\"$file\" Source=\"files/$file\"/>"
+	done
+	shortcut UserShortcut USERFOLDER
+	echo '</Component>'
+	echo '</DirectoryRef>'
+	echo '<DirectoryRef Id="MACHINEFOLDER">'
+	echo "<Component Id=\"MachineScope\" Guid=\"$(guid MachineScope)\" Win64=\"yes\">"
+	echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\$name\" Name=\"InstallDir\" Type=\"string\" Value=\"[MACHINEFOLDER]\" KeyPath=\"yes\"/>"
+	echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\$name\" Name=\"ProductCode\" Type=\"string\" Value=\"[ProductCode]\"/>"
+	echo '</Component>'
+	for file in "${files[@]}"; do
+		id=M.${file//[^A-Za-z0-9_.]/_}
+		echo "<Component Id=\"$id\" Guid=\"$(guid "$id")\" Win64=\"yes\">"
 		echo "<File Id=\"$id\" Name=\"$file\" Source=\"files/$file\" KeyPath=\"yes\"/>"
 		echo '</Component>'
 	done
 	echo '</DirectoryRef>'
+	echo '<DirectoryRef Id="ProgramMenuFolder">'
+	echo "<Component Id=\"MachineShortcut\" Guid=\"$(guid MachineShortcut)\" Win64=\"yes\">"
+	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"Shortcut\" Type=\"string\" Value=\"[MACHINEFOLDER]\" KeyPath=\"yes\"/>"
+	shortcut MachineShortcut MACHINEFOLDER
+	echo '</Component>'
+	echo '</DirectoryRef>'
 	echo '<ComponentGroup Id="Files">'
+	echo '<ComponentRef Id="UserFiles"/><ComponentRef Id="MachineScope"/><ComponentRef Id="MachineShortcut"/>'
 	for file in "${files[@]}"; do
-		echo "<ComponentRef Id=\"${file//[^A-Za-z0-9_.]/_}\"/>"
+		echo "<ComponentRef Id=\"M.${file//[^A-Za-z0-9_.]/_}\"/>"
 	done
 	echo '</ComponentGroup></Fragment></Wix>'
 } >"$work/files.wxs"
@@ -96,34 +135,51 @@ digest=$(sha256sum <<<"$version $contents" | cut -c1-64)
 product_code=$(uuid5 $upgrade_code "product $version $digest")
 package_code=$(uuid5 $upgrade_code "package $version $digest")
 
-name=labirynt
-# The publisher is the holder of the copyright, as in the exe's properties.
-manufacturer=$(sed -n 's/^Copyright (c) [0-9]* //p' "$source/LICENSE" | head -n 1)
-[ -n "$manufacturer" ] || { echo "msi.sh: no copyright line in LICENSE" >&2 && exit 2; }
+# What Windows shows of the package, in Polish, the home platform's
+# language: each key of labirynt.wxs and its text.  The publisher is the
+# holder of the copyright, as the exe's Polish properties name it.
+publisher='autorzy programu labirynt'
+comments="Wyświetla labirynt 10 × 10 z pliku labirynt.txt jako tabelę z numerami wierszy i kolumn."
+texts=(
+	MANUFACTURER "$publisher"
+	COMMENTS "$comments"
+	SHORTCUT 'Wiersz polecenia w folderze programu labirynt, z wyświetlonym przykładowym labiryntem'
+	DOWNGRADE 'Zainstalowana jest już nowsza wersja programu labirynt. Aby zainstalować tę wersję, najpierw usuń tamtą w oknie „Ustawienia > Aplikacje”.'
+	USER_COPY_FIRST 'Program labirynt jest już zainstalowany tylko na twoim koncie, w folderze [USERCOPY]. Zanim zainstalujesz go dla wszystkich użytkowników, usuń tamtą kopię w oknie „Ustawienia > Aplikacje”.'
+	MACHINE_COPY_FIRST 'Program labirynt jest już zainstalowany dla wszystkich użytkowników tego komputera, w folderze [MACHINECOPY], więc możesz go używać bez instalowania. Nowszą wersję instaluje administrator, dodając do polecenia ALLUSERS=1. Aby zainstalować program tylko na swoim koncie, najpierw usuń tamtą kopię.'
+)
 
 # -f: a clock that stands still; faketime alone starts it there and lets it
 # run, and a run that crosses a second writes another time.
 clock=(faketime -f "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
 (cd "$work" && "${clock[@]}" wixl --arch x64 -o labirynt.msi \
 	-D Name="$name" -D Version="$version" -D ProductVersion="$product_version" \
-	-D Manufacturer="$manufacturer" -D Icon=labirynt.ico \
+	-D Icon=labirynt.ico \
 	-D UpgradeCode="$upgrade_code" -D ProductCode="$product_code" \
 	-D PackageCode="$package_code" \
-	-D UserPathGuid="$(uuid5 $upgrade_code "component UserPath $version")" \
-	-D SystemPathGuid="$(uuid5 $upgrade_code "component SystemPath $version")" \
 	"$source/packaging/labirynt.wxs" files.wxs)
 
 # What wixl 0.101 cannot write:
+# - the code page, 1250 (Central European), before any text beyond
+#   ASCII: msibuild stores each text given afterwards in it;
 # - PATH: the installer's own Environment table appends ([~];) the folder
 #   to the user's PATH (=-PATH) or the system's (=-*PATH), and on removal
 #   takes out that part and nothing else (the - of =-);
-# - which of the two: a component condition, which wixl does not write;
+# - which scope each component belongs to: a component condition;
+# - the two folders that the install for the user makes in the user's
+#   profile, removed with it (RemoveFile, for roaming profiles);
+# - the properties that the search and the command line set, passed on
+#   to an install for every user;
 # - same-version upgrades, so that a release and a dev build of it, which
 #   Windows sees as one version, never stay installed side by side: the
 #   upgrade's upper bound becomes inclusive (513 = 512 + 1);
-# - the package code, which wixl draws at random.
+# - the Polish texts, in place of their keys;
+# - the summary information, in Polish at the same code page, and the
+#   package code, which wixl draws at random.
 # A newer wixl (Debian 13's) writes the Environment table, empty, and
 # its two actions itself: what is there already is not made again.
+printf '\r\n\r\n1250\t_ForceCodepage\r\n' >"$work/_ForceCodepage.idt"
+"${clock[@]}" msibuild "$work/labirynt.msi" -i "$work/_ForceCodepage.idt"
 queries=()
 # shellcheck disable=SC2016 # backquotes quote SQL names
 grep -qx Environment <<<"$(msiinfo tables "$work/labirynt.msi")" ||
@@ -138,19 +194,58 @@ for action in RemoveEnvironmentStrings:3300 WriteEnvironmentStrings:5200; do
 done
 queries+=(
 	"INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`)
-		VALUES ('UserPath', '=-PATH', '[~];[INSTALLDIR]', 'UserPath')"
+		VALUES ('UserPath', '=-PATH', '[~];[USERFOLDER]', 'UserFiles')"
 	"INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`)
-		VALUES ('SystemPath', '=-*PATH', '[~];[INSTALLDIR]', 'SystemPath')"
-	"UPDATE \`Component\` SET \`Condition\` = 'NOT ALLUSERS' WHERE \`Component\` = 'UserPath'"
-	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS' WHERE \`Component\` = 'SystemPath'"
+		VALUES ('SystemPath', '=-*PATH', '[~];[MACHINEFOLDER]', 'MachineScope')"
+	"UPDATE \`Component\` SET \`Condition\` = 'NOT ALLUSERS' WHERE \`Directory_\` = 'USERFOLDER'"
+	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS' WHERE \`Directory_\` = 'MACHINEFOLDER'"
+	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS' WHERE \`Component\` = 'MachineShortcut'"
+	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
+		VALUES ('UserFolder', 'UserFiles', 'USERFOLDER', 2)"
+	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
+		VALUES ('UserPrograms', 'UserFiles', 'UserPrograms', 2)"
+	"UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;USERCOPY;MACHINECOPY'
+		WHERE \`Property\` = 'SecureCustomProperties'"
 	"DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'"
 	"INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`)
 		VALUES ('{$upgrade_code}', '$product_version', 513, 'WIX_UPGRADE_DETECTED')"
+	"UPDATE \`Property\` SET \`Value\` = '${texts[1]}' WHERE \`Value\` = 'MANUFACTURER'"
+	"UPDATE \`Property\` SET \`Value\` = '${texts[3]}' WHERE \`Value\` = 'COMMENTS'"
+	"UPDATE \`Shortcut\` SET \`Description\` = '${texts[5]}' WHERE \`Description\` = 'SHORTCUT'"
 )
+queries+=("UPDATE \`LaunchCondition\` SET \`Description\` = '${texts[7]}'
+	WHERE \`Description\` = '${texts[6]}'")
+for ((i = 8; i < ${#texts[@]}; i += 2)); do
+	queries+=("UPDATE \`CustomAction\` SET \`Target\` = '${texts[i + 1]}'
+		WHERE \`Target\` = '${texts[i]}'")
+done
 for query in "${queries[@]}"; do
 	"${clock[@]}" msibuild "$work/labirynt.msi" -q "$query" >"$work/log" 2>&1 ||
 		{ cat "$work/log" >&2 && echo "msi.sh: msibuild failed: $query" >&2 && exit 1; }
 done
-"${clock[@]}" msibuild "$work/labirynt.msi" \
-	-s "$name $version" "$manufacturer" "x64;1033" "{$package_code}"
+# No key may be left: each one is a text that a user would meet in English
+# capitals.
+for ((i = 0; i < ${#texts[@]}; i += 2)); do
+	! (cd "$work" && msidump -t -d . labirynt.msi >/dev/null && rm _SummaryInformation.idt && grep -lw "${texts[i]}" ./*.idt) ||
+		{ echo "msi.sh: ${texts[i]} is still in the installer" >&2 && exit 1; }
+done
+
+# The summary information, imported as a table of its own: its texts are
+# stored as given, so they are given at its code page.  Word Count 10:
+# compressed (2), and no administrator rights needed (8), which a per-user
+# install needs none of; the install for every user runs from an
+# administrator's console.
+{
+	printf 'PropertyId\tValue\r\ni2\tl255\r\n_SummaryInformation\tPropertyId\r\n'
+	printf '1\t1250\r\n'
+	printf '2\tInstalator\r\n'
+	printf '3\t%s %s\r\n' "$name" "$version"
+	printf '4\t%s\r\n' "$publisher"
+	printf '5\tInstalator, %s\r\n' "$name"
+	printf '6\t%s\r\n' "$comments"
+	printf '7\tx64;1045\r\n'
+	printf '9\t{%s}\r\n' "$package_code"
+	printf '15\t10\r\n'
+} | iconv -f UTF-8 -t CP1250 >"$work/_SummaryInformation.idt"
+"${clock[@]}" msibuild "$work/labirynt.msi" -i "$work/_SummaryInformation.idt"
 mv "$work/labirynt.msi" "$out"

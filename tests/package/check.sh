@@ -231,7 +231,8 @@ case $what in
 checksums)
 	(cd "$out" && sha256sum -c --strict SHA256SUMS) || fail "sha256sum -c"
 	listed=$(sed 's/^[0-9a-f]*  //' "$out/SHA256SUMS")
-	present=$(cd "$out" && printf '%s\n' * | grep -vx SHA256SUMS)
+	# The winget manifest describes the files and is checked on its own.
+	present=$(cd "$out" && printf '%s\n' * | grep -vx SHA256SUMS | grep -v '\.yaml$')
 	[ "$listed" = "$present" ] || fail "SHA256SUMS lists:"$'\n'"$listed"$'\n'"the folder holds:"$'\n'"$present"
 	;;
 archive)
@@ -363,7 +364,8 @@ record)
 		print "$_\n" for split /,\s*/, $c->{"Installed-Build-Depends"};
 	' "$out/$record" >"$work/record" || fail "dpkg cannot read $record"
 	listed=$(sed -n '/^=$/q; /./p' "$work/record" | sort)
-	packages=$(cd "$out" && printf '%s\n' * | grep -vx -e SHA256SUMS -e "$record" | grep -v -- '-source\.tar\.gz$' |
+	# The winget manifest describes the packages and is none of them.
+	packages=$(cd "$out" && printf '%s\n' * | grep -vx -e SHA256SUMS -e "$record" | grep -v -e '-source\.tar\.gz$' -e '\.yaml$' |
 		while read -r file; do
 			echo "$(sha256sum <"$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
 		done | sort)

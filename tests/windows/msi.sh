@@ -1,11 +1,21 @@
 #!/bin/bash
 # The release's installer, run as Windows users and schools run it, under
-# Wine, in a Wine prefix of this test's own:
+# Wine in Polish (code page 1250), in a Wine prefix of this test's own:
 #   user       installed for the user alone, silently; a new console in
-#              another folder runs labirynt by name; Settings' uninstall
+#              another folder runs labirynt by name; the Start-menu entry
+#              shows the sample maze; Settings > Apps lists it once, in
+#              Polish, with its icon and folder; Settings' uninstall
 #              command removes the program and its PATH entry alone
-#   all_users  the same for every user (ALLUSERS=1), as a school deploys it
+#   all_users  the same for every user (ALLUSERS=1), as a school deploys
+#              it, into a folder given as INSTALLDIR, and removed with the
+#              guide's command for the teacher, which names no version:
+#              the folder goes too
 #   upgrade    an earlier version, built here, then the release: one copy
+#   upgrade_all_users  the same for every user: the release without
+#              ALLUSERS=1 stops, naming the copy for every user; with it,
+#              it replaces that copy in its folder
+#   mixed      an earlier version for the user, then the release for every
+#              user: stops (1603), naming the user's copy, in the log too
 #   downgrade  the release, then an earlier version: refused
 #
 # usage: msi.sh CASE PACKAGES SOURCE EXPECTED VERSION PUBLISHER CMAKE WINE WINEBOOT WINESERVER
@@ -25,6 +35,9 @@ fail() {
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-msi.XXXXXX") || exit 1
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# A Polish Windows: Wine takes its language and code page (1250) from the
+# locale's name, whether or not the system has that locale.
+polish=(env LC_ALL=pl_PL.UTF-8)
 trap '"$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
 
 msi=$(cd "$packages" && printf '%s\n' * | grep '\.msi$')
@@ -37,7 +50,7 @@ shown=${version%+dev}
 [ "$shown" = "$version" ] || shown+=.1
 
 echo "prefix: $WINEPREFIX"
-"$wineboot" --init >/dev/null 2>&1
+"${polish[@]}" "$wineboot" --init >/dev/null 2>&1
 "$wineserver" -w
 [ -f "$WINEPREFIX/system.reg" ] || fail "wineboot made no prefix"
 # One wineserver for the whole test, instead of one for each program.
@@ -47,12 +60,14 @@ echo "prefix: $WINEPREFIX"
 # process that takes its environment from the registry, as a new console
 # does on Windows.
 win() {
-	"$wine" "$@" </dev/null 2>/dev/null
+	"${polish[@]}" "$wine" "$@" </dev/null 2>/dev/null
 }
-# msiexec's exit status; Wine passes on its lowest 8 bits alone.
+# msiexec's exit status, 1603 for a fatal error; Wine passes on its
+# lowest 8 bits alone (67).  Its log, C:\msiexec.log, in the code page.
 msiexec() {
-	win msiexec "$@" /qn >/dev/null
+	win msiexec "$@" /qn /l*v 'C:\msiexec.log' >/dev/null
 	status=$?
+	[ "$status" -ne 67 ] || status=1603
 	echo "msiexec $*: exit status $status"
 }
 user_env='HKCU\Environment'
@@ -109,6 +124,24 @@ listed_once() {
 	grep -qF "Publisher    REG_SZ    $publisher" <<<"$list" || fail "not listed as by $publisher"
 	echo "listed once: labirynt $1, by $publisher"
 }
+# Settings > Apps' line about the program, in Polish, and the folder $1,
+# as Wine's installer read them from the package and wrote them to the
+# registry: exported as Windows writes a .reg file, in UTF-16, so that no
+# console's code page stands between.  Polish letters that the package
+# held in any code page but its own would come out as other letters.
+listed_in_polish() {
+	local key entry
+	key=$(apps | grep -a -m 1 -B 30 '^ *DisplayName *REG_SZ *labirynt$' | grep '^HKEY' | tail -n 1)
+	[ -n "$key" ] || fail "no key of labirynt in Settings > Apps"
+	win reg export "$key" 'C:\apps.reg' /y >/dev/null || fail "cannot export $key"
+	entry=$(iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/apps.reg" | tr -d '\r')
+	grep -qxF '"Comments"="'"$comments"'"' <<<"$entry" || fail "the comments are not: $comments"$'\n'"$entry"
+	grep -qxF '"InstallLocation"="'"${1//\\/\\\\}"'"' <<<"$entry" ||
+		fail "the folder is not $1"$'\n'"$entry"
+	echo "Settings > Apps, in Polish: $comments; folder $1"
+}
+comments=$(msiinfo export "$packages/$msi" Property | tr -d '\r' | sed -n 's/^ARPCOMMENTS\t//p')
+[ -n "$comments" ] || fail "no ARPCOMMENTS in $msi"
 # The product's icon, as the installer registered it.
 icon_registered() {
 	local icon
@@ -165,9 +198,55 @@ removed_from() {
 	echo "removed: $folder, its PATH entry, its listing; every other entry kept"
 }
 
+# The Start-menu entry $1, started as Windows starts it (start /wait runs
+# the .lnk, not the table's command): it must run cmd.exe /k labirynt in
+# the program's folder $2, and that must show the sample maze.  Started
+# from here, its console is one of its own, which headless Wine shows
+# nowhere; so Wine's trace of the processes tells what it ran and where,
+# and that command runs again here, its output read.  cmd /k keeps a
+# console open for the next command, which would hold the test for ever:
+# here its input is empty, so cmd ends after the program, as a console
+# closed by hand does; timeout stops a run that hangs all the same.
+start_menu_entry() {
+	local lnk=$1 folder=$2 trace command cwd
+	[ -f "$(unix_path "$lnk")" ] || fail "no Start-menu entry $lnk"
+	trace=$(WINEDEBUG=+process timeout 120 "${polish[@]}" "$wine" start /wait "$lnk" 2>&1 </dev/null |
+		tr -d '\r') || fail "start /wait $lnk failed"
+	command=$(sed -n 's/.*CreateProcessInternalW app (null) cmdline L"\(.*cmd\.exe.*\)"$/\1/p' <<<"$trace" |
+		sed 's/\\\\/\\/g; s/\\"/"/g' | head -n 1)
+	[ "$command" = '"C:\windows\system32\cmd.exe" /k labirynt' ] ||
+		fail "the entry ran '$command', not cmd.exe /k labirynt"
+	cwd=$(grep -o 'SetEnvironmentVariableW (L"=C:" L"[^"]*")' <<<"$trace" | tail -n 1 |
+		sed 's/.* L"\([^"]*\)")$/\1/; s/\\\\/\\/g')
+	[ "$cwd\\" = "$folder" ] || fail "the entry's console opened in $cwd, not $folder"
+	grep -qiF "image L\"${folder//\\/\\\\}labirynt.exe\"" <<<"$trace" ||
+		fail "the entry's console did not run ${folder}labirynt.exe"
+	(cd "$(unix_path "$folder")" && timeout 120 "${polish[@]}" "$wine" cmd /k labirynt </dev/null 2>/dev/null |
+		tr -d '\r' | sed -n '/^$/q; p' >"$work/entry") || fail "cmd /k labirynt failed"
+	sed -n '/^$/q; p' "$expected" | cmp - "$work/entry" || fail "the Start-menu entry does not show the sample maze"
+	echo "Start menu: $lnk opens a console in $folder showing the sample maze"
+}
+
+# Stopped: exit status 1603, nothing installed or changed, and the log and
+# the package both hold the message $1, with the folder of the copy in
+# the way, $2, in it.
+refused() {
+	local message log
+	[ "$status" -eq 1603 ] || fail "exit status $status, not 1603"
+	message=$(msiinfo export "$packages/$msi" CustomAction | tr -d '\r' |
+		sed -n "s/^$1\t[0-9]*\tREFUSAL\t\(.*\)\t\$/\1/p")
+	[ -n "$message" ] || fail "no message $1 in $msi"
+	message=${message//\[USERCOPY\]/$2}
+	message=${message//\[MACHINECOPY\]/$2}
+	log=$(iconv -f CP1250 -t UTF-8 "$WINEPREFIX/drive_c/msiexec.log") || fail "the log is not in code page 1250"
+	grep -qF "REFUSAL = $message" <<<"$log" || fail "the log does not say: $message"
+	echo "stopped: $message"
+}
+
 # An earlier version of the same program, as packaging/msi.sh builds it.
 earlier() {
 	local x y z
+	[ -z "${earlier_version:-}" ] || return 0
 	IFS=. read -r x y z <<<"${version%+dev}"
 	if [ "$z" -gt 0 ]; then
 		z=$((z - 1))
@@ -182,9 +261,39 @@ earlier() {
 }
 
 local_app_data=$(win cmd /c echo %LOCALAPPDATA% | tr -d '\r')
+app_data=$(win cmd /c echo %APPDATA% | tr -d '\r')
+program_data=$(win cmd /c echo %ProgramData% | tr -d '\r')
 program_files=$(win cmd /c echo %ProgramFiles% | tr -d '\r')
 for_user="$local_app_data\\Programs\\labirynt\\"
 for_all="$program_files\\labirynt\\"
+user_entry=$app_data'\Microsoft\Windows\Start Menu\Programs\labirynt.lnk'
+all_entry=$program_data'\Microsoft\Windows\Start Menu\Programs\labirynt.lnk'
+# A folder of the teacher's choosing, with a space.  (No Polish letter:
+# Wine reads its command line in the system's locale, which the test
+# cannot count on being Polish.)
+chosen="C:\\Programy szkolne\\labirynt\\"
+
+# The guide's removal for the teacher, whatever version is installed (it
+# reads the product code that the install wrote beside its folder), with
+# the line that shows its result.  Run from a batch file, where the
+# variable of for is written %%p: typed into a console read from here,
+# the programs it starts would read the lines after it as their input.
+teacher_removes() {
+	local command result
+	command=$(sed -n 's/^    \(for \/f .*msiexec \/x .*\)$/\1/p' "$source/README.md")
+	if [ -z "$command" ] || [ "$(wc -l <<<"$command")" -ne 1 ]; then
+		fail "README.md has no one removal command for the teacher"
+	fi
+	printf '@%s\r\n@echo result %%errorlevel%%\r\n' "${command//%p/%%p}" >"$WINEPREFIX/drive_c/teacher.cmd"
+	result=$(win cmd /c 'C:\teacher.cmd' | tr -d '\r' | sed -n 's/^result //p')
+	echo "the teacher's removal: $command: $result"
+	[ "$result" = 0 ] || fail "the teacher's removal printed '$result', not 0"
+	[ ! -e "$(unix_path "$1")" ] || fail "$1 is still there"
+	same_entries "the system's" "$system_before" "$(path_of "$system_env")"
+	! apps | grep -q '^ *DisplayName *REG_SZ *labirynt$' || fail "still listed in Settings > Apps"
+	[ ! -e "$(unix_path "$all_entry")" ] || fail "the Start-menu entry is still there"
+	echo "removed by the teacher's command: $1, its PATH entry, its listing, its Start-menu entry"
+}
 
 case $case in
 user)
@@ -193,17 +302,29 @@ user)
 	installed_in "$for_user" user
 	runs_by_name
 	listed_once "$shown"
+	listed_in_polish "$for_user"
 	icon_registered
+	start_menu_entry "$user_entry" "$for_user"
 	removed_from "$for_user"
+	[ ! -e "$(unix_path "$user_entry")" ] || fail "the Start-menu entry is still there"
 	;;
 all_users)
-	msiexec /i 'C:\labirynt.msi' ALLUSERS=1
+	msiexec /i 'C:\labirynt.msi' ALLUSERS=1 "INSTALLDIR=$chosen"
 	[ "$status" -eq 0 ] || fail "the install for all users failed"
-	installed_in "$for_all" system
+	installed_in "$chosen" system
 	runs_by_name
 	listed_once "$shown"
+	listed_in_polish "$chosen"
 	icon_registered
-	removed_from "$for_all"
+	# Windows resolves the Start menu for ALLUSERS=1 to every user's;
+	# Wine 8 keeps the installing user's.  The entry is looked for in the
+	# first, then in the second, and named.
+	if [ ! -e "$(unix_path "$all_entry")" ] && [ -e "$(unix_path "$user_entry")" ]; then
+		echo "Wine put the entry for every user in the teacher's own Start menu"
+		all_entry=$user_entry
+	fi
+	start_menu_entry "$all_entry" "$chosen"
+	teacher_removes "$chosen"
 	;;
 upgrade)
 	earlier
@@ -219,16 +340,38 @@ upgrade)
 	installed_in "$for_user" user
 	removed_from "$for_user"
 	;;
+upgrade_all_users)
+	earlier
+	msiexec /i 'C:\earlier.msi' ALLUSERS=1 "INSTALLDIR=$chosen"
+	[ "$status" -eq 0 ] || fail "version $earlier_version did not install for all users"
+	msiexec /i 'C:\labirynt.msi'
+	refused MachineCopyFirst "$chosen"
+	listed_once "$earlier_version"
+	installed_in "$chosen" system
+	msiexec /i 'C:\labirynt.msi' ALLUSERS=1
+	[ "$status" -eq 0 ] || fail "the upgrade for all users failed"
+	listed_once "$shown"
+	installed_in "$chosen" system
+	teacher_removes "$chosen"
+	;;
+mixed)
+	earlier
+	msiexec /i 'C:\earlier.msi'
+	[ "$status" -eq 0 ] || fail "version $earlier_version did not install for the user"
+	msiexec /i 'C:\labirynt.msi' ALLUSERS=1
+	refused UserCopyFirst "$for_user"
+	listed_once "$earlier_version"
+	installed_in "$for_user" user
+	[ ! -e "$(unix_path "$for_all")" ] || fail "$for_all was made all the same"
+	;;
 downgrade)
 	earlier
 	msiexec /i 'C:\labirynt.msi'
 	[ "$status" -eq 0 ] || fail "the release did not install"
 	msiexec /i 'C:\earlier.msi'
-	# 1603, a fatal error; under Wine its lowest byte, 67.
-	[ "$status" -eq 1603 ] || [ "$status" -eq 67 ] ||
-		fail "version $earlier_version over $version: exit status $status, not 1603"
-	msiinfo export "$WINEPREFIX/drive_c/earlier.msi" LaunchCondition |
-		grep -q 'A later version of labirynt is already installed' ||
+	[ "$status" -eq 1603 ] || fail "version $earlier_version over $version: exit status $status, not 1603"
+	msiinfo export "$WINEPREFIX/drive_c/earlier.msi" LaunchCondition | tr -d '\r' |
+		grep -q $'^NOT WIX_DOWNGRADE_DETECTED\tZainstalowana jest już nowsza wersja programu labirynt' ||
 		fail "the refusal has no message"
 	listed_once "$shown"
 	installed_in "$for_user" user
