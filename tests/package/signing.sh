@@ -58,11 +58,15 @@ msi=$(one "$work/signed" .msi)
 verifies "$msi"
 bash "$source/packaging/sign.sh" same "$signed" "$unsigned" ||
 	fail "the signed exe is not the unsigned one signed"
-# The installer installs that very exe.
+# The installer installs that very exe, in whichever scope.
 { mkdir "$work/msi" && msiextract -C "$work/msi" "$msi" >/dev/null; } || fail "msiextract cannot read ${msi##*/}"
-installed=$(find "$work/msi" -type f -name labirynt.exe)
-{ [ -n "$installed" ] && cmp "$installed" "$signed"; } || fail "the installer's exe is not the zip's signed one"
-echo "the installer's exe is the zip's signed one"
+copies=0
+while IFS= read -r installed; do
+	cmp "$installed" "$signed" || fail "the installer's ${installed#"$work/msi/"} is not the zip's signed exe"
+	copies=$((copies + 1))
+done < <(find "$work/msi" -type f -name labirynt.exe)
+[ "$copies" -gt 0 ] || fail "the installer holds no labirynt.exe"
+echo "the installer's $copies copies of the exe are the zip's signed one"
 # The rest of the zip is as unsigned.
 diff -r -x labirynt.exe "$work/signed-zip" "$work/unsigned-zip" || fail "signing changed the zip's other files"
 echo "the zip's other files are the unsigned zip's"
