@@ -46,7 +46,7 @@ endif()
 # X.Y.Z+dev-1+gitYYYYMMDD.HHMMSS.HASH.  packaging/pack.sh writes it, with
 # dch, into the build's copy of the changelog, never into the repository.
 file(STRINGS debian/changelog labirynt_entry LIMIT_COUNT 1)
-if(NOT labirynt_entry MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\) ([^;]+);")
+if(NOT labirynt_entry MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\) ([A-Za-z0-9-]+)")
 	message(FATAL_ERROR "debian/changelog: \"${labirynt_entry}\" is not the head of an entry")
 endif()
 set(LABIRYNT_DEB_VERSION ${CMAKE_MATCH_1})

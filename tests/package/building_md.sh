@@ -60,6 +60,7 @@ release)
 	git clone -q --no-tags "$source" "$work/checkout" || fail "cannot clone $source"
 	cd "$work/checkout" || exit 1
 	git config user.name "A Releaser" && git config user.email releaser@example.org
+	export DEBFULLNAME="A Releaser" DEBEMAIL=releaser@example.org
 	if ! grep -qx '## Unreleased' CHANGELOG.md; then
 		sed -i '0,/^## /s//## Unreleased\n\n- A change.\n\n&/' CHANGELOG.md
 		git commit -qam "Changes after the last release"
@@ -129,13 +130,13 @@ release)
 	# Both changelogs agree, at the tag and after it.
 	clone=$work/tmp/labirynt-$version
 	for tree in "$clone" "$work/checkout"; do
-		bash "$tree/packaging/changelog.sh" --check "$tree" >/dev/null || exit 1
+		bash "$source/tests/package/debian_changelog.sh" "$tree" >/dev/null || exit 1
 	done
-	[ "$(dpkg-parsechangelog -l "$clone/debian/changelog" -S Version)" = "$version" ] ||
-		fail "the tag's debian/changelog is not at $version"
-	[ "$(dpkg-parsechangelog -l debian/changelog -S Version)" = "$version+dev" ] ||
-		fail "after the release, debian/changelog is not at $version+dev"
-	echo "ok: debian/changelog at $version on the tag, $version+dev after it"
+	[ "$(dpkg-parsechangelog -l "$clone/debian/changelog" -S Version)" = "$version-1" ] ||
+		fail "the tag's debian/changelog is not at $version-1"
+	[ "$(dpkg-parsechangelog -l debian/changelog -S Version)" = "$version+dev-1" ] ||
+		fail "after the release, debian/changelog is not at $version+dev-1"
+	echo "ok: debian/changelog at $version-1 on the tag, $version+dev-1 after it"
 	# What configure and the guides make of the tag names it alone.
 	date=$(git show "v$version:CHANGELOG.md" | sed -n "s/^## $version (\(.*\))\$/\1/p")
 	cmake -S "$clone" -B "$work/configured" -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 &&
