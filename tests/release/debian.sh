@@ -92,19 +92,22 @@ for suite in "${suites[@]}"; do
 	# the one of the chroot's release.
 	(cd "$out" && sbuild --chroot-mode=unshare --chroot="$tarball" --dist="$suite" --arch="$arch" \
 		--apt-update --no-apt-upgrade --no-apt-distupgrade --source --no-arch-all \
-		--run-lintian --lintian-opts="--pedantic --display-level >=pedantic --info" \
+		--run-lintian --lintian-opts="--pedantic --display-level >=pedantic --show-overrides" \
 		--no-run-piuparts --no-run-autopkgtest --nolog "$dsc") >"$out/sbuild.log" 2>&1 ||
 		{ tail -n 80 "$out/sbuild.log" >&2 && fail "sbuild on $suite"; }
 	grep -E '^(100% tests passed|[0-9]+% tests passed)' "$out/sbuild.log" ||
 		fail "the build on $suite ran no tests"
 	took "sbuild on $suite, tests included"
-	# lintian's tags, as sbuild's log shows them.
-	tags=$(sed -n '/^| Lintian /,/^+---/p' "$out/sbuild.log" | grep -E '^[EWIPXO]: ' || true)
+	# lintian's tags, as sbuild's log shows them.  A development version's
+	# changes are UNRELEASED on purpose: they are never uploaded.
+	grep -q '^Running lintian' "$out/sbuild.log" || fail "sbuild did not run lintian on $suite"
+	tags=$(sed -n '/^Running lintian/,/^+-\{20\}/p' "$out/sbuild.log" | grep -E '^[EWIPXON]: ' || true)
 	echo "lintian --pedantic on $suite:"
 	printf '%s\n' "${tags:-(no tags)}" | sed 's/^/    /'
-	! grep -qE '^[EW]: ' <<<"$tags" || fail "lintian on $suite: errors or warnings"
-	grep -q '^Lintian: pass' "$out/sbuild.log" ||
-		grep -q '^| Lintian' "$out/sbuild.log" || fail "sbuild did not run lintian on $suite"
+	allowed='^$'
+	[ "$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Distribution)" != UNRELEASED ] ||
+		allowed='^E: labirynt changes: unreleased-changes$'
+	! grep -E '^[EW]: ' <<<"$tags" | grep -qv "$allowed" || fail "lintian on $suite: errors or warnings"
 	deb=$(find "$out" -maxdepth 1 -name "labirynt_*_$arch.deb")
 	[ -n "$deb" ] || fail "sbuild on $suite made no .deb"
 	# autopkgtest on the .deb just built, in a chroot that is thrown away.
