@@ -32,15 +32,12 @@ fail() {
 started=$SECONDS
 took() { echo "debian: $1 took $((SECONDS - started)) s"; started=$SECONDS; }
 
-# The tools, where this system lacks them.
-needed=()
-for tool in sbuild:sbuild mmdebstrap:mmdebstrap autopkgtest:autopkgtest newuidmap:uidmap \
-	schroot:schroot dpkg-source:dpkg-dev zstd:zstd; do
-	command -v "${tool%%:*}" >/dev/null || needed+=("${tool#*:}")
-done
-if [ ${#needed[@]} -gt 0 ]; then
-	apt-get install -y --no-install-recommends "${needed[@]}"
-	took "installing ${needed[*]}"
+# The tools, packaging/tools.control's under pkg.labirynt.sbuild, where
+# this system lacks them.
+tools=$(sed -n '/^Build-Depends:/,/^[^ ]/{/^ /p}' "$(dirname "$0")/../../packaging/tools.control" | tr -d '\n')
+if ! grep -q '^0 upgraded, 0 newly installed' <<<"$(apt-get -s -P pkg.labirynt.sbuild satisfy "$tools" 2>&1)"; then
+	apt-get -y --no-install-recommends -P pkg.labirynt.sbuild satisfy "$tools"
+	took "installing the tools"
 fi
 
 # sbuild's unshare mode maps the chroot's users to subordinate ids of the
