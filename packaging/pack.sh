@@ -208,7 +208,7 @@ if [ "$changed" != "$deb_version" ]; then
 	signer=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Maintainer)
 	(cd "$tree" && export DEBFULLNAME="${signer% <*}" DEBEMAIL="${signer##*<}" &&
 		DEBEMAIL=${DEBEMAIL%>} dch --no-conf --newversion "$deb_version" --distribution UNRELEASED \
-			"Snapshot of commit ${commit:-(unknown)}." 2>/dev/null) ||
+			"Snapshot of commit ${commit:-(unknown)}." >/dev/null 2>&1) ||
 		{ echo "pack: dch cannot set the snapshot's version, $deb_version" >&2 && exit 1; }
 	sed -i "0,/^\( -- .*>  \).*\$/s//\1$(date -R -d "@$SOURCE_DATE_EPOCH")/" "$tree/debian/changelog"
 	normalise "$tree/debian"
