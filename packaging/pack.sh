@@ -224,10 +224,10 @@ perl -MDpkg::Control::Info -e '
 	$debian->output(\*STDOUT);
 ' "$tree/debian/control" "$tree/packaging/tools.control" >"$tools"
 added="dpkg-distaddfile $archive.$format byhand -"
-# The release ships the package alone; Debian's archive keeps the
-# debugging symbols' package that a Debian build makes.
-export DEB_BUILD_OPTIONS=noautodbgsym
 if [ -n "$deb_arch" ]; then
+	# The release ships the package alone; Debian's archive keeps the
+	# debugging symbols' package that a Debian build makes.
+	export DEB_BUILD_OPTIONS=noautodbgsym
 	# The Debian build runs the program's tests where it can run the
 	# program: not across architectures.
 	if [ "$deb_arch" != "$(dpkg --print-architecture)" ]; then
