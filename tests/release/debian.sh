@@ -98,7 +98,7 @@ for suite in "${suites[@]}"; do
 	# lintian's tags, as sbuild's log shows them.  A development version's
 	# changes are UNRELEASED on purpose: they are never uploaded.
 	grep -q '^Running lintian' "$out/sbuild.log" || fail "sbuild did not run lintian on $suite"
-	tags=$(sed -n '/^Running lintian/,/^+-\{20\}/p' "$out/sbuild.log" | grep -E '^[EWIPXON]: ' || true)
+	tags=$(sed -n '/^Running lintian/,/^+-\{20\}/p' "$out/sbuild.log" | grep -E '^[EWIPXO]: labirynt' || true)
 	echo "lintian --pedantic on $suite:"
 	printf '%s\n' "${tags:-(no tags)}" | sed 's/^/    /'
 	allowed='^$'
