@@ -108,7 +108,10 @@ for suite in "${suites[@]}"; do
 	deb=$(find "$out" -maxdepth 1 -name "labirynt_*_$arch.deb")
 	[ -n "$deb" ] || fail "sbuild on $suite made no .deb"
 	# autopkgtest on the .deb just built, in a chroot that is thrown away.
-	autopkgtest --no-built-binaries --output-dir "$out/autopkgtest" "$deb" "$dsc" \
+	# The chroot comes without package lists, which apt needs to install
+	# the test's dependencies.
+	autopkgtest --no-built-binaries --setup-commands='apt-get update' \
+		--output-dir "$out/autopkgtest" "$deb" "$dsc" \
 		-- unshare --release "$suite" --arch "$arch" --tarball "$tarball" >"$out/autopkgtest.log" 2>&1 ||
 		{ tail -n 60 "$out/autopkgtest.log" >&2 && fail "autopkgtest on $suite"; }
 	grep -E '^installed-program +PASS' "$out/autopkgtest.log" || fail "autopkgtest on $suite: no PASS"
