@@ -39,12 +39,52 @@ if(LABIRYNT_INSTALL_FOR STREQUAL "deb")
 else()
 	install(FILES LICENSE CHANGELOG.md DESTINATION ${LABIRYNT_DOCDIR})
 endif()
+# The Debian version: debian/changelog's newest entry, X.Y.Z-1 for a
+# release.  A development entry (UNRELEASED) stays the same from commit to
+# commit, so a snapshot adds its commit's time and hash, which sorts it
+# after the snapshots before it, and still before the next release:
+# X.Y.Z+dev-1+gitYYYYMMDD.HHMMSS.HASH.  packaging/pack.sh writes it, with
+# dch, into the build's copy of the changelog, never into the repository.
+file(STRINGS debian/changelog labirynt_entry LIMIT_COUNT 1)
+if(NOT labirynt_entry MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\) ([A-Za-z0-9-]+)")
+	message(FATAL_ERROR "debian/changelog: \"${labirynt_entry}\" is not the head of an entry")
+endif()
+set(LABIRYNT_DEB_VERSION ${CMAKE_MATCH_1})
+set(LABIRYNT_DEB_RELEASED ON)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/changelog)
+if(CMAKE_MATCH_2 STREQUAL "UNRELEASED")
+	set(LABIRYNT_DEB_RELEASED OFF)
+	# git archive writes the commit and its time into packaging/commit; a
+	# checkout asks git, and is configured again after each commit.
+	file(STRINGS packaging/commit labirynt_commit LIMIT_COUNT 1)
+	if(labirynt_commit MATCHES "^\\$Format" AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+		find_program(LABIRYNT_GIT git)
+		if(LABIRYNT_GIT)
+			execute_process(COMMAND ${LABIRYNT_GIT} -C ${PROJECT_SOURCE_DIR} log -1 --format=%H\ %ct
+				OUTPUT_VARIABLE labirynt_commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+			execute_process(COMMAND ${LABIRYNT_GIT} -C ${PROJECT_SOURCE_DIR} rev-parse --absolute-git-dir
+				OUTPUT_VARIABLE labirynt_git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+			if(EXISTS "${labirynt_git_dir}/logs/HEAD")
+				set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${labirynt_git_dir}/logs/HEAD)
+			endif()
+		endif()
+	endif()
+	if(labirynt_commit MATCHES "^([0-9a-f]+) ([0-9]+)$")
+		string(SUBSTRING ${CMAKE_MATCH_1} 0 12 labirynt_hash)
+		set(labirynt_epoch $ENV{SOURCE_DATE_EPOCH})
+		set(ENV{SOURCE_DATE_EPOCH} ${CMAKE_MATCH_2})
+		string(TIMESTAMP labirynt_time "%Y%m%d.%H%M%S" UTC)
+		set(ENV{SOURCE_DATE_EPOCH} "${labirynt_epoch}")
+		string(APPEND LABIRYNT_DEB_VERSION "+git${labirynt_time}.${labirynt_hash}")
+	endif()
+endif()
+
 set(guides)
 foreach(guide README.md README.pl.md)
 	add_custom_command(OUTPUT guides/${guide}
 		COMMAND ${CMAKE_COMMAND} -D IN=${PROJECT_SOURCE_DIR}/${guide}
 			-D OUT=${PROJECT_BINARY_DIR}/guides/${guide} "-D TAGS=${guide_tags}"
-			-D VERSION=${LABIRYNT_VERSION}
+			-D VERSION=${LABIRYNT_VERSION} -D DEB_VERSION=${LABIRYNT_DEB_VERSION}
 			-P ${PROJECT_SOURCE_DIR}/cmake/guide.cmake
 		DEPENDS ${guide} cmake/guide.cmake
 		VERBATIM)
@@ -78,8 +118,10 @@ elseif(LABIRYNT_DEB_ARCH STREQUAL "")
 	set_property(CACHE LABIRYNT_DEB_ARCH PROPERTY VALUE "${LABIRYNT_DPKG_HOST_ARCH}")
 endif()
 
-# The manual pages name the package's maintainer, debian/control's, as the
-# one to report problems to; ${} is dpkg's escape for a dollar there.
+# The manual pages name the maintainer of a release, whom the release maker
+# gives (packaging/changelog.sh release, from DEBFULLNAME and DEBEMAIL) and
+# debian/control keeps, as the one to report problems to.  A development
+# build has none: the pages say so.  ${} is dpkg's escape for a dollar.
 file(STRINGS debian/control LABIRYNT_MAINTAINER REGEX "^Maintainer: " LIMIT_COUNT 1)
 string(REGEX REPLACE "^Maintainer: " "" LABIRYNT_MAINTAINER "${LABIRYNT_MAINTAINER}")
 string(REPLACE "\${}" "$" LABIRYNT_MAINTAINER "${LABIRYNT_MAINTAINER}")
@@ -93,16 +135,23 @@ set(LABIRYNT_MAINTAINER_MAN "\\%${LABIRYNT_MAINTAINER_MAN}")
 # (/usr/local, where the guides also copy the tar.gz's).
 string(REPLACE "\\" "\\e" LABIRYNT_EXAMPLES_MAN "${CMAKE_INSTALL_FULL_DOCDIR}/examples")
 string(REPLACE "-" "\\-" LABIRYNT_EXAMPLES_MAN "${LABIRYNT_EXAMPLES_MAN}")
+if(NOT LABIRYNT_DEB_RELEASED)
+	set(LABIRYNT_MAINTAINER_MAN "whom a development build does not name")
+endif()
 configure_file(man/labirynt.1.in labirynt.1 @ONLY)
+if(NOT LABIRYNT_DEB_RELEASED)
+	set(LABIRYNT_MAINTAINER_MAN "którego nie wskazuje wersja rozwojowa")
+endif()
 configure_file(man/labirynt.pl.1.in labirynt.pl.1 @ONLY)
 
-# The build profile under which debian/control also names the cross
-# compiler and libraries that build this target's packages, so that the
-# record lists them: pkg.labirynt.TARGET, where the toolchain file names
-# the target (windows, arm64, arm32).
-set(LABIRYNT_PROFILE)
+# The build profiles under which packaging/tools.control names the tools
+# that pack a release and those of this target (the cross compiler and its
+# libraries), so that the record lists them beside debian/control's:
+# pkg.labirynt.release, and pkg.labirynt.TARGET where the toolchain file
+# names the target (windows, arm64, arm32).
+set(LABIRYNT_PROFILE pkg.labirynt.release)
 if(LABIRYNT_TARGET)
-	set(LABIRYNT_PROFILE pkg.labirynt.${LABIRYNT_TARGET})
+	string(APPEND LABIRYNT_PROFILE ",pkg.labirynt.${LABIRYNT_TARGET}")
 endif()
 
 # The packing script reads this, a setting a line, each value as it stands
@@ -111,6 +160,7 @@ endif()
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/pack.conf CONTENT "\
 name=${PROJECT_NAME}
 version=${LABIRYNT_VERSION}
+deb_version=${LABIRYNT_DEB_VERSION}
 source=${PROJECT_SOURCE_DIR}
 build=${PROJECT_BINARY_DIR}
 archive=${LABIRYNT_ARCHIVE}
@@ -125,6 +175,10 @@ profile=${LABIRYNT_PROFILE}
 
 # What packing needs besides bash, tar and gzip.
 set(LABIRYNT_PACK_NEEDS dpkg-genbuildinfo dpkg-distaddfile dpkg-parsechangelog)
+if(NOT LABIRYNT_DEB_RELEASED)
+	# A snapshot's version goes into the build's copy of debian/changelog.
+	list(APPEND LABIRYNT_PACK_NEEDS dch)
+endif()
 if(LABIRYNT_FOR_WINDOWS)
 	# The installer: packaging/msi.sh.
 	list(APPEND LABIRYNT_PACK_NEEDS zip wixl msibuild faketime)

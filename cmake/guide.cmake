@@ -6,10 +6,12 @@
 #
 # The files of a release are named by their version, which the repository's
 # guides cannot know: there, labirynt-VERSION-... and labirynt_VERSION_...
-# (WERSJA in the Polish guide) stand for it, and each copy names its own.
+# (WERSJA in the Polish guide) stand for it, and each copy names its own:
+# the version in labirynt-VERSION-..., the Debian package's version, with
+# its revision, in labirynt_VERSION_... (as labirynt_1.5.0-1_amd64.deb).
 #
-# usage: cmake -D IN=README.md -D OUT=FILE -D "TAGS=linux;tar.gz" [-D VERSION=1.4.0]
-#              -P guide.cmake
+# usage: cmake -D IN=README.md -D OUT=FILE -D "TAGS=linux;tar.gz"
+#              [-D VERSION=1.5.0 -D DEB_VERSION=1.5.0-1] -P guide.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ ${IN} text)
 set(out)
@@ -52,11 +54,12 @@ while(NOT text STREQUAL "")
 	endif()
 endwhile()
 if(DEFINED VERSION)
+	if(NOT DEFINED DEB_VERSION)
+		set(DEB_VERSION ${VERSION})
+	endif()
 	foreach(word VERSION WERSJA)
-		foreach(around - _)
-			string(REPLACE "labirynt${around}${word}${around}" "labirynt${around}${VERSION}${around}"
-				out "${out}")
-		endforeach()
+		string(REPLACE "labirynt-${word}-" "labirynt-${VERSION}-" out "${out}")
+		string(REPLACE "labirynt_${word}_" "labirynt_${DEB_VERSION}_" out "${out}")
 	endforeach()
 endif()
 file(WRITE ${OUT} "${out}")

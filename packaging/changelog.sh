@@ -1,118 +1,87 @@
 #!/bin/bash
-# Writes debian/changelog from CHANGELOG.md, the one place where a version
-# is stated: an entry for each release heading "## VERSION (YYYY-MM-DD)",
-# its items as Debian's "  * " items, those under "### For builders" and
-# "### On Windows" left out, signed by debian/control's Maintainer.  Between
-# releases ("## Unreleased" on top) the newest entry is the development
-# version, VERSION+dev, whose changes CHANGELOG.md lists.
+# The two changelogs at the two points where a version changes: CHANGELOG.md,
+# the one place that states the upstream version, and debian/changelog,
+# which dch keeps as Debian keeps any package's.
 #
-# An entry that debian/changelog already has keeps its time; a new one is
-# dated now (or at SOURCE_DATE_EPOCH, where that is set).  So the release
-# commit and the commit that opens the next version each run this once,
-# and the file changes only there.
+# usage: changelog.sh release VERSION [SOURCE]
+#          CHANGELOG.md's "## Unreleased" becomes "## VERSION (YYYY-MM-DD)",
+#          and debian/changelog's development entry gives way to the
+#          release's, VERSION-1 for unstable, signed by DEBFULLNAME
+#          <DEBEMAIL>, whom debian/control then names as the Maintainer
+#        changelog.sh open NEXT [SOURCE]
+#          a new "## Unreleased" on top of CHANGELOG.md, and a development
+#          entry, LAST+dev-1 for UNRELEASED, on top of debian/changelog,
+#          LAST being the release just made and NEXT the one worked towards
+#   SOURCE  the source tree, by default the one this script is in
 #
-# usage: changelog.sh [--check] [SOURCE]
-#   --check  change nothing; fail, showing the difference, where
-#            debian/changelog is not what CHANGELOG.md makes of it
-#   SOURCE   the source tree, by default the one this script is in
+# The date is today's, or SOURCE_DATE_EPOCH's where that is set.  A
+# snapshot's own version (LAST+dev-1+git...) is never written here:
+# packaging/pack.sh sets it in the build's copy.
 set -euo pipefail
-check=false
-if [ "${1:-}" = --check ]; then
-	check=true
-	shift
-fi
-source=${1:-$(cd "$(dirname "$0")/.." && pwd)}
-changelog=$source/CHANGELOG.md debian=$source/debian/changelog control=$source/debian/control
-export LC_ALL=C
-
-field() { sed -n "s/^$1: //p" "$control" | head -n 1; }
-name=$(field Source) maintainer=$(field Maintainer)
-{ [ -n "$name" ] && [ -n "$maintainer" ]; } ||
-	{ echo "changelog: $control names no Source or no Maintainer" >&2 && exit 2; }
-
-# VERSION STAMP for each entry debian/changelog has now.
-declare -A stamp_of
-if [ -f "$debian" ]; then
-	while read -r version stamp; do
-		stamp_of[$version]=$stamp
-	done < <(awk -v name="$name" '
-		index($0, name " (") == 1 { version = substr($2, 2, length($2) - 2) }
-		/^ -- / && version != "" { sub(/^ -- .*>  /, ""); print version, $0; version = "" }' "$debian")
-fi
-now=$(date -u -R ${SOURCE_DATE_EPOCH:+-d "@$SOURCE_DATE_EPOCH"})
-
-# The entries, each closed by a line "STAMP VERSION" for the loop below to
-# sign and date.
-entries() {
-	awk '
-		function fail(why) {
-			print "changelog: " FILENAME ":" FNR ": " why > "/dev/stderr"
-			failed = 1
-			exit 1
-		}
-		function close_entry() {
-			if (version == "")
-				return
-			# A Debian changelog has no empty entry.
-			if (!items)
-				print "  * No changes but the version."
-			print "STAMP " version
-			version = ""
-			items = 0
-		}
-		/^## / {
-			close_entry()
-			skip = 0
-			if ($0 == "## Unreleased") {
-				if (entries > 0)
-					fail("\"## Unreleased\" stands below a release")
-				unreleased = 1
-				next
-			}
-			if ($2 !~ /^[0-9]+\.[0-9]+\.[0-9]+$/ || $3 !~ /^\([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\)$/)
-				fail("a release heading is \"## VERSION (YYYY-MM-DD)\"")
-			if (unreleased && entries == 0) {
-				printf "%s (%s+dev) unstable; urgency=medium\n\n", ENVIRON["NAME"], $2
-				print "  * Development version: CHANGELOG.md lists its changes."
-				print "STAMP " $2 "+dev"
-				print ""
-			} else if (entries > 0)
-				print ""
-			version = $2
-			entries++
-			printf "%s (%s) unstable; urgency=medium\n\n", ENVIRON["NAME"], version
-			next
-		}
-		# The package has no use for the notes to builders, nor for what
-		# changed on Windows alone.
-		/^### / { skip = ($0 == "### For builders" || $0 == "### On Windows"); next }
-		version == "" || skip { next }
-		/^- / { print "  * " substr($0, 3); items++; next }
-		/^  / { print "  " $0; next }
-		END {
-			if (failed)
-				exit 1
-			if (entries == 0)
-				fail("no release section")
-			close_entry()
-		}' "$changelog"
+what=${1:-} version=${2:-}
+usage() {
+	echo "usage: changelog.sh release VERSION [SOURCE] | changelog.sh open NEXT [SOURCE]" >&2
+	exit 2
 }
+if [[ $what != release && $what != open ]] || [ -z "$version" ]; then usage; fi
+source=${3:-$(cd "$(dirname "$0")/.." && pwd)}
+changelog=$source/CHANGELOG.md debian=$source/debian/changelog control=$source/debian/control
+export LC_ALL=C TZ=UTC
 
-made=$(NAME=$name entries | while IFS= read -r line; do
-	if [[ $line == 'STAMP '* ]]; then
-		version=${line#STAMP }
-		printf '\n -- %s  %s\n' "$maintainer" "${stamp_of[$version]:-$now}"
+fail() {
+	echo "changelog: $*" >&2
+	exit 1
+}
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "a version is X.Y.Z, not '$version'"
+newest=$(grep -m 1 '^## ' "$changelog" || true)
+last=$(grep -m 1 -E '^## [0-9]+\.[0-9]+\.[0-9]+ \(' "$changelog" | cut -d' ' -f2 || true)
+[ -n "$last" ] || fail "$changelog has no release heading \"## X.Y.Z (YYYY-MM-DD)\""
+dpkg --compare-versions "$version" gt "$last" || fail "$version does not come after $last"
+now=${SOURCE_DATE_EPOCH:-$(date +%s)}
+# dch, without the caller's configuration, and its entry dated $now.
+dch() {
+	local said
+	said=$(command dch --no-conf "$@" 2>&1) || { echo "$said" >&2 && fail "dch $*"; }
+	grep -v 'release names are not known' <<<"$said" >&2 || true
+	sed -i "0,/^\( -- .*>  \).*\$/s//\1$(date -R -d "@$now")/" "$debian"
+}
+maintainer=$(sed -n 's/^Maintainer: //p' "$control")
+
+case $what in
+release)
+	[ "$newest" = "## Unreleased" ] || fail "$changelog does not start with \"## Unreleased\""
+	if [ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ]; then
+		fail "a release names its Debian maintainer: set DEBFULLNAME and DEBEMAIL"
+	fi
+	sed -i "0,/^## Unreleased\$/s//## $version ($(date -d "@$now" +%F))/" "$changelog"
+	# The development entry was never uploaded: the release's takes its
+	# place.  The first entry is Debian's initial release.
+	if [ "$(dpkg-parsechangelog -l "$debian" -S Distribution)" = UNRELEASED ]; then
+		sed -i '1,/^ -- /d' "$debian"
+		sed -i '1{/^$/d}' "$debian"
+	fi
+	entry="New upstream release; changelog.gz lists its changes."
+	if [ ! -s "$debian" ]; then
+		rm -f "$debian"
+		entry="Initial release; changelog.gz lists the program's changes."
+		dch --changelog "$debian" --create --package "$(sed -n 's/^Source: //p' "$control")" \
+			--newversion "$version-1" --distribution unstable "$entry"
 	else
-		printf '%s\n' "$line"
+		dch --changelog "$debian" --newversion "$version-1" --distribution unstable \
+			--force-distribution "$entry"
 	fi
-done)
-if $check; then
-	if ! diff -u "$debian" <(printf '%s\n' "$made") >&2; then
-		echo "changelog: $debian is not what CHANGELOG.md makes of it;" \
-			"run bash packaging/changelog.sh and commit the result" >&2
-		exit 1
+	sed -i "s/^Maintainer: .*/Maintainer: $DEBFULLNAME <$DEBEMAIL>/" "$control"
+	;;
+open)
+	[ "$newest" != "## Unreleased" ] || fail "$changelog already starts with \"## Unreleased\""
+	sed -i '0,/^## /s//## Unreleased\n\n&/' "$changelog"
+	# Signed by the release's maintainer, unless the one who opens says
+	# otherwise.
+	if [ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ]; then
+		export DEBFULLNAME=${maintainer% <*} DEBEMAIL=${maintainer##*<}
+		DEBEMAIL=${DEBEMAIL%>}
 	fi
-	echo "ok: $debian is what CHANGELOG.md makes of it"
-else
-	printf '%s\n' "$made" >"$debian"
-fi
+	dch --changelog "$debian" --newversion "$last+dev-1" --distribution UNRELEASED \
+		"Development version after $last, towards $version; changelog.gz lists its changes."
+	;;
+esac

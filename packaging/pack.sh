@@ -20,8 +20,8 @@ conf=$1 out=$2
 
 # The settings are data: each line is KEY=VALUE, and the value is taken as
 # it stands, quotes, dollars and backslashes included.
-settings="name version source build archive format cmake docdir map deb_arch record_arch profile"
-declare name version source build archive format cmake docdir map deb_arch record_arch profile
+settings="name version deb_version source build archive format cmake docdir map deb_arch record_arch profile"
+declare name version deb_version source build archive format cmake docdir map deb_arch record_arch profile
 for key in $settings; do
 	unset "$key"
 done
@@ -272,34 +272,59 @@ if [ "$format" = zip ]; then
 fi
 
 # Debian's tools build the package, as a distributor would from the
-# source archive, and write the record.  The package's version is
-# debian/changelog's, which must be the build's.
-deb_version=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)
-if [ "$deb_version" != "$version" ]; then
-	echo "pack: debian/changelog is at $deb_version, CHANGELOG.md at $version;" \
-		"run bash packaging/changelog.sh and commit the result" >&2
+# source archive, and write the record.  The package's upstream version is
+# debian/changelog's, which must be the build's; a snapshot of a
+# development version gets its own Debian version (cmake/Release.cmake),
+# written with dch into this copy alone.
+changed=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)
+if [ "${changed%-*}" != "$version" ]; then
+	echo "pack: debian/changelog is at $changed, CHANGELOG.md at $version;" \
+		"bash packaging/changelog.sh release VERSION (or open NEXT) writes both" >&2
 	exit 1
 fi
+if [ "$changed" != "$deb_version" ]; then
+	signer=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Maintainer)
+	(cd "$tree" && export DEBFULLNAME="${signer% <*}" DEBEMAIL="${signer##*<}" &&
+		DEBEMAIL=${DEBEMAIL%>} dch --no-conf --newversion "$deb_version" --distribution UNRELEASED \
+			"Snapshot of commit ${commit:-(unknown)}." >/dev/null 2>&1) ||
+		{ echo "pack: dch cannot set the snapshot's version, $deb_version" >&2 && exit 1; }
+	sed -i "0,/^\( -- .*>  \).*\$/s//\1$(date -R -d "@$SOURCE_DATE_EPOCH")/" "$tree/debian/changelog"
+	normalise "$tree/debian"
+fi
+# The record names both lists of what built the files: debian/control's
+# Build-Depends, and the project's tools (packaging/tools.control), which
+# dpkg-genbuildinfo reads as Build-Depends-Arch of a copy of the former.
+tools=$stage/record.control
+perl -MDpkg::Control::Info -e '
+	my $debian = Dpkg::Control::Info->new($ARGV[0]);
+	my $tools = Dpkg::Control::Info->new($ARGV[1]);
+	$debian->get_source->{"Build-Depends-Arch"} = $tools->get_source->{"Build-Depends"};
+	$debian->output(\*STDOUT);
+' "$tree/debian/control" "$tree/packaging/tools.control" >"$tools"
 added="dpkg-distaddfile $archive.$format byhand -"
 if [ -n "$deb_arch" ]; then
+	# The release ships the package alone; Debian's archive keeps the
+	# debugging symbols' package that a Debian build makes.
+	export DEB_BUILD_OPTIONS=noautodbgsym
 	# The Debian build runs the program's tests where it can run the
 	# program: not across architectures.  A rebuild that compares what is
 	# packed leaves them out too (packaging/verify sets LABIRYNT_NOCHECK).
 	if [ "$deb_arch" != "$(dpkg --print-architecture)" ] || [ -n "${LABIRYNT_NOCHECK:-}" ]; then
 		profile=${profile:+$profile,}nocheck
-		export DEB_BUILD_OPTIONS=nocheck
+		DEB_BUILD_OPTIONS="nocheck $DEB_BUILD_OPTIONS"
 	fi
 	# The record lists the archive beside the package.
 	(cd "$tree" && dpkg-buildpackage -b -us -uc --jobs=1 --host-arch="$deb_arch" \
-		${profile:+--build-profiles="$profile"} \
+		${profile:+--build-profiles="$profile"} --buildinfo-option="-c$tools" \
 		--hook-buildinfo="$added") >"$build/dpkg-buildpackage.log" 2>&1 ||
 		{ cat "$build/dpkg-buildpackage.log" >&2 && exit 1; }
-	record=${name}_${version}_$deb_arch.buildinfo
-	mv "$dist/${name}_${version}_$deb_arch.deb" "$out/"
+	record=${name}_${deb_version}_$deb_arch.buildinfo
+	mv "$dist/${name}_${deb_version}_$deb_arch.deb" "$out/"
 else
 	record=$archive.buildinfo
 	(cd "$tree" && $added && { [ -z "$msi" ] || dpkg-distaddfile "$msi" byhand -; } &&
-		DEB_BUILD_PROFILES="${profile:+$profile }nocheck" dpkg-genbuildinfo --build=any -O"../$record")
+		DEB_BUILD_PROFILES="${profile:+${profile//,/ } }nocheck" dpkg-genbuildinfo --build=any \
+			-c"$tools" -O"../$record")
 	# dpkg-genbuildinfo names the package and the architecture of .debs
 	# alone.  The archive holds the program that a package of this name
 	# would, built for the Debian architecture of its code, or, for a

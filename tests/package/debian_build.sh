@@ -2,10 +2,12 @@
 # The Debian side of a release, as a distributor meets it.
 #
 # usage: debian_build.sh source PACKAGES SOURCE
-#          the unpacked source archive of PACKAGES (or, where the release
-#          was packed from an unpacked source archive, SOURCE itself) is a
-#          Debian source package: dpkg-source makes a .dsc of it, and that
-#          unpacks to the same tree; and it names the commit, not the refs
+#          the source archive of PACKAGES (or, where the release was packed
+#          from an unpacked source archive, SOURCE itself) is the upstream
+#          tarball of a Debian source package: unpacked beside it, renamed
+#          labirynt_VERSION.orig.tar.gz, dpkg-source makes a 3.0 (quilt)
+#          .dsc of it, and that unpacks to the same tree; and it names the
+#          commit, not the refs
 #        debian_build.sh build LOG ARCH
 #          the log of dpkg-buildpackage that made the .deb: every compile
 #          line carries dpkg-buildflags' flags and no fortify level of the
@@ -26,29 +28,37 @@ source)
 	packages=$1 source=$2
 	archive=$(cd "$packages" && printf '%s\n' * | grep -- '-source\.tar\.gz$')
 	mkdir "$work/unpacked"
-	if [ -n "$archive" ]; then
-		tar -xzf "$packages/$archive" -C "$work/unpacked"
-	else
-		mkdir "$work/unpacked/labirynt"
-		tar -C "$source" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$work/unpacked/labirynt" -xf -
+	if [ -z "$archive" ]; then
+		# Packed from an unpacked source archive: the tree is its content.
+		archive=labirynt-source.tar.gz
+		tar -C "$source" --exclude='./build*' --exclude=./.git --exclude='./obj-*' \
+			--transform='s|^\.|labirynt|' -czf "$work/$archive" .
+		packages=$work
 	fi
+	tar -xzf "$packages/$archive" -C "$work/unpacked"
 	tree=$(ls -d "$work"/unpacked/*/)
 	# What git archive wrote into it depends on the commit alone, never on
 	# the clone's branches and tags.
-	if [ -n "$archive" ]; then
+	if [ "$packages" != "$work" ]; then
 		grep -qxE '[0-9a-f]{40} [0-9]+' "$tree/packaging/commit" ||
 			fail "packaging/commit of $archive holds more than the commit and its time: $(cat "$tree/packaging/commit")"
 		echo "ok: packaging/commit holds the commit and its time alone"
 	fi
+	# The source archive is the upstream tarball, under Debian's name.
+	version=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)
+	orig=labirynt_${version%-*}.orig.tar.gz
+	cp "$packages/$archive" "$work/unpacked/$orig"
 	(cd "$tree" && dpkg-source -b .) >"$work/source.log" 2>&1 ||
 		{ cat "$work/source.log" >&2; fail "dpkg-source -b in the unpacked source archive"; }
 	dsc=$(ls "$work"/unpacked/*.dsc) || fail "dpkg-source made no .dsc"
-	grep -q '^Format: 3.0 (native)$' "$dsc" || fail "$(basename "$dsc") is not 3.0 (native)"
-	echo "ok: dpkg-source -b made $(basename "$dsc")"
+	grep -q '^Format: 3.0 (quilt)$' "$dsc" || fail "$(basename "$dsc") is not 3.0 (quilt)"
+	grep -qF " $(sha256sum <"$packages/$archive" | cut -d' ' -f1) $(stat -c %s "$packages/$archive") $orig" "$dsc" ||
+		fail "$(basename "$dsc") does not take $archive as $orig"
+	echo "ok: dpkg-source -b made $(basename "$dsc"), with $archive as $orig"
 	(cd "$work" && dpkg-source -x "$dsc" extracted) >"$work/extract.log" 2>&1 ||
 		{ cat "$work/extract.log" >&2; fail "dpkg-source -x $(basename "$dsc")"; }
 	# dpkg-source leaves out git's own files, as it does every VCS's.
-	diff -r -x '.git*' "$tree" "$work/extracted" || fail "the .dsc unpacks to another tree"
+	diff -r -x '.git*' -x .pc "$tree" "$work/extracted" || fail "the .dsc unpacks to another tree"
 	echo "ok: $(basename "$dsc") unpacks to the same tree"
 	;;
 build)
