@@ -32,11 +32,11 @@ fail() {
 started=$SECONDS
 took() { echo "debian: $1 took $((SECONDS - started)) s"; started=$SECONDS; }
 
-# The tools, packaging/tools.control's under pkg.labirynt.sbuild, where
+# The tools, packaging/tools.control's under pkg.labirynt.ci, where
 # this system lacks them.
 tools=$(sed -n '/^Build-Depends:/,/^[^ ]/{/^ /p}' "$(dirname "$0")/../../packaging/tools.control" | tr -d '\n')
-if ! grep -q '^0 upgraded, 0 newly installed' <<<"$(apt-get -s -P pkg.labirynt.sbuild satisfy "$tools" 2>&1)"; then
-	apt-get -y --no-install-recommends -P pkg.labirynt.sbuild satisfy "$tools"
+if ! grep -q '^0 upgraded, 0 newly installed' <<<"$(apt-get -s -P pkg.labirynt.ci satisfy "$tools" 2>&1)"; then
+	apt-get -y --no-install-recommends -P pkg.labirynt.ci satisfy "$tools"
 	took "installing the tools"
 fi
 

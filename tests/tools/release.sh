@@ -38,23 +38,6 @@ if [ "$(grep -m 1 '^## ' CHANGELOG.md)" != "## Unreleased" ]; then
 	sed -i '0,/^## /s//## Unreleased\n\n- A change.\n\n&/' CHANGELOG.md
 	git commit -qam "A change after the last release"
 fi
-# Until packaging/changelog.sh writes a release's heading itself, a script
-# in its place here does that, with the sed that a release took before,
-# and then runs it.
-if ! grep -q 'release VERSION' packaging/changelog.sh; then
-	git mv -k packaging/changelog.sh packaging/changelog-entries.sh
-	cat >packaging/changelog.sh <<-'SCRIPT'
-		#!/bin/bash
-		set -e
-		case $1 in
-		release) sed -i "s/^## Unreleased\$/## $2 ($(date -u +%F))/" CHANGELOG.md ;;
-		open) sed -i '0,/^## /s//## Unreleased\n\n&/' CHANGELOG.md ;;
-		esac
-		exec bash packaging/changelog-entries.sh
-	SCRIPT
-	git add packaging/changelog.sh && git commit -qm "changelog.sh: release and open"
-	echo "note: this changelog.sh has no release command; the test gives it one"
-fi
 last=$(grep -m 1 '^## [0-9]' CHANGELOG.md | cut -d' ' -f2)
 version=${last%.*}.$((${last##*.} + 1))
 before=$(git rev-parse HEAD)
