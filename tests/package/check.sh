@@ -272,9 +272,11 @@ deb)
 		grep -q '^NAZWA' || fail "man -L pl does not show the Polish manual page"
 	;;
 lintian)
-	# Every tag shown, down to pedantic; errors and warnings fail.
+	# Every tag shown, down to pedantic; errors and warnings fail.  An
+	# overridden tag (the package's overrides say why) is not shown: with
+	# --show-overrides, Debian 12's lintian fails on it as if it were not.
 	deb=$(cd "$out" && printf '%s\n' * | grep '\.deb$')
-	lintian --display-level '>=pedantic' --show-overrides --fail-on error,warning \
+	lintian --display-level '>=pedantic' --fail-on error,warning \
 		"$out/$deb" 2>&1 | grep -v '^running with root privileges'
 	status=${PIPESTATUS[0]}
 	[ "$status" -eq 0 ] || fail "lintian exit status $status"

@@ -270,7 +270,10 @@ user_entry=$app_data'\Microsoft\Windows\Start Menu\Programs\labirynt.lnk'
 all_entry=$program_data'\Microsoft\Windows\Start Menu\Programs\labirynt.lnk'
 # A folder of the teacher's choosing, with a space.  (No Polish letter:
 # Wine reads its command line in the system's locale, which the test
-# cannot count on being Polish.)
+# cannot count on being Polish.)  It is given without the closing
+# backslash, as the guide gives it: before the quotation mark that a
+# folder with a space is passed in, a backslash would escape it (Wine 10's
+# msiexec then refuses the command line), and Windows Installer adds it.
 chosen="C:\\Programy szkolne\\labirynt\\"
 
 # The guide's removal for the teacher, whatever version is installed (it
@@ -309,7 +312,7 @@ user)
 	[ ! -e "$(unix_path "$user_entry")" ] || fail "the Start-menu entry is still there"
 	;;
 all_users)
-	msiexec /i 'C:\labirynt.msi' ALLUSERS=1 "INSTALLDIR=$chosen"
+	msiexec /i 'C:\labirynt.msi' ALLUSERS=1 "INSTALLDIR=${chosen%\\}"
 	[ "$status" -eq 0 ] || fail "the install for all users failed"
 	installed_in "$chosen" system
 	runs_by_name
@@ -342,7 +345,7 @@ upgrade)
 	;;
 upgrade_all_users)
 	earlier
-	msiexec /i 'C:\earlier.msi' ALLUSERS=1 "INSTALLDIR=$chosen"
+	msiexec /i 'C:\earlier.msi' ALLUSERS=1 "INSTALLDIR=${chosen%\\}"
 	[ "$status" -eq 0 ] || fail "version $earlier_version did not install for all users"
 	msiexec /i 'C:\labirynt.msi'
 	refused MachineCopyFirst "$chosen"

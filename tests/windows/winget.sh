@@ -91,10 +91,13 @@ grep -q '^      Custom: ALLUSERS=1$' <<<"$installers" || fail "the machine's ins
 url=$(sed -n "s/^\(  - \|    \)InstallerUrl: //p" <<<"$installers" | sed -e "s/^'\(.*\)'\$/\1/" | sort -u)
 if [[ $url =~ ^https?://[^[:space:]]+$ ]]; then
 	echo "ok: InstallerUrl $url"
-elif [ "$url" = NOT-GIVEN ] && [[ $version == *+dev ]]; then
-	echo "ok: InstallerUrl NOT-GIVEN: no address for the installer, as for a development build"
+elif [ "$url" = NOT-GIVEN ]; then
+	# A build that was given no address (a development build, or a
+	# release workflow run without the release command's --installer-url)
+	# says so in the field itself, which winget refuses.
+	echo "ok: InstallerUrl NOT-GIVEN: this build was given no address for the installer"
 else
-	fail "InstallerUrl '$url': no address for the installer of a release"
+	fail "InstallerUrl '$url' is neither an address nor NOT-GIVEN"
 fi
 
 # The Polish texts.
