@@ -70,6 +70,17 @@ msiexec() {
 	[ "$status" -ne 67 ] || status=1603
 	echo "msiexec $*: exit status $status"
 }
+# The same, the options typed as a teacher types them at the console,
+# with a value in quotation marks: from a batch file, by start /wait, as
+# the guide has it.  (Passed as one argument, "INSTALLDIR=C:\a b", Wine
+# 10's msiexec refuses the command line that Wine makes of it.)
+msiexec_typed() {
+	printf '@start /wait msiexec %s /qn /l*v C:\\msiexec.log\r\n@echo result %%errorlevel%%\r\n' "$1" \
+		>"$WINEPREFIX/drive_c/typed.cmd"
+	status=$(win cmd /c 'C:\typed.cmd' | tr -d '\r' | sed -n 's/^result //p')
+	[ -n "$status" ] || status=none
+	echo "msiexec $1: exit status $status"
+}
 user_env='HKCU\Environment'
 system_env='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 path_of() {
@@ -312,7 +323,7 @@ user)
 	[ ! -e "$(unix_path "$user_entry")" ] || fail "the Start-menu entry is still there"
 	;;
 all_users)
-	msiexec /i 'C:\labirynt.msi' ALLUSERS=1 "INSTALLDIR=${chosen%\\}"
+	msiexec_typed '/i C:\labirynt.msi ALLUSERS=1 INSTALLDIR="'"${chosen%\\}"'"'
 	[ "$status" -eq 0 ] || fail "the install for all users failed"
 	installed_in "$chosen" system
 	runs_by_name
@@ -345,7 +356,7 @@ upgrade)
 	;;
 upgrade_all_users)
 	earlier
-	msiexec /i 'C:\earlier.msi' ALLUSERS=1 "INSTALLDIR=${chosen%\\}"
+	msiexec_typed '/i C:\earlier.msi ALLUSERS=1 INSTALLDIR="'"${chosen%\\}"'"'
 	[ "$status" -eq 0 ] || fail "version $earlier_version did not install for all users"
 	msiexec /i 'C:\labirynt.msi'
 	refused MachineCopyFirst "$chosen"
