@@ -70,17 +70,6 @@ msiexec() {
 	[ "$status" -ne 67 ] || status=1603
 	echo "msiexec $*: exit status $status"
 }
-# The same, the options typed as a teacher types them at the console,
-# with a value in quotation marks: from a batch file, by start /wait, as
-# the guide has it.  (Passed as one argument, "INSTALLDIR=C:\a b", Wine
-# 10's msiexec refuses the command line that Wine makes of it.)
-msiexec_typed() {
-	printf '@start /wait msiexec %s /qn /l*v C:\\msiexec.log\r\n@echo result %%errorlevel%%\r\n' "$1" \
-		>"$WINEPREFIX/drive_c/typed.cmd"
-	status=$(win cmd /c 'C:\typed.cmd' | tr -d '\r' | sed -n 's/^result //p')
-	[ -n "$status" ] || status=none
-	echo "msiexec $1: exit status $status"
-}
 user_env='HKCU\Environment'
 system_env='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 path_of() {
@@ -279,13 +268,13 @@ for_user="$local_app_data\\Programs\\labirynt\\"
 for_all="$program_files\\labirynt\\"
 user_entry=$app_data'\Microsoft\Windows\Start Menu\Programs\labirynt.lnk'
 all_entry=$program_data'\Microsoft\Windows\Start Menu\Programs\labirynt.lnk'
-# A folder of the teacher's choosing, with a space.  (No Polish letter:
-# Wine reads its command line in the system's locale, which the test
-# cannot count on being Polish.)  It is given without the closing
-# backslash, as the guide gives it: before the quotation mark that a
-# folder with a space is passed in, a backslash would escape it (Wine 10's
-# msiexec then refuses the command line), and Windows Installer adds it.
-chosen="C:\\Programy szkolne\\labirynt\\"
+# A folder of the teacher's choosing.  (No space in it: Wine 10's msiexec
+# refuses a property's value with a space however it is quoted, exit 1639,
+# where Windows takes INSTALLDIR="C:\a b" as the guide writes it.  No
+# Polish letter: Wine reads its command line in the system's locale, which
+# the test cannot count on being Polish.)  It is given without the closing
+# backslash, as the guide gives it; Windows Installer adds it.
+chosen="C:\\Programy\\labirynt\\"
 
 # The guide's removal for the teacher, whatever version is installed (it
 # reads the product code that the install wrote beside its folder), with
@@ -323,7 +312,7 @@ user)
 	[ ! -e "$(unix_path "$user_entry")" ] || fail "the Start-menu entry is still there"
 	;;
 all_users)
-	msiexec_typed '/i C:\labirynt.msi ALLUSERS=1 INSTALLDIR="'"${chosen%\\}"'"'
+	msiexec /i 'C:\labirynt.msi' ALLUSERS=1 "INSTALLDIR=${chosen%\\}"
 	[ "$status" -eq 0 ] || fail "the install for all users failed"
 	installed_in "$chosen" system
 	runs_by_name
@@ -356,7 +345,7 @@ upgrade)
 	;;
 upgrade_all_users)
 	earlier
-	msiexec_typed '/i C:\earlier.msi ALLUSERS=1 INSTALLDIR="'"${chosen%\\}"'"'
+	msiexec /i 'C:\earlier.msi' ALLUSERS=1 "INSTALLDIR=${chosen%\\}"
 	[ "$status" -eq 0 ] || fail "version $earlier_version did not install for all users"
 	msiexec /i 'C:\labirynt.msi'
 	refused MachineCopyFirst "$chosen"
