@@ -101,10 +101,14 @@ for suite in "${suites[@]}"; do
 	tags=$(sed -n '/^Running lintian/,/^+-\{20\}/p' "$out/sbuild.log" | grep -E '^[EWIPXO]: labirynt' || true)
 	echo "lintian --pedantic on $suite:"
 	printf '%s\n' "${tags:-(no tags)}" | sed 's/^/    /'
-	allowed='^$'
-	[ "$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Distribution)" != UNRELEASED ] ||
-		allowed='^E: labirynt changes: unreleased-changes$'
-	! grep -E '^[EW]: ' <<<"$tags" | grep -qv "$allowed" || fail "lintian on $suite: errors or warnings"
+	# The .changes names the release built for, not the changelog's
+	# distribution: the package is built in each release's chroot to see
+	# that it builds there, not to be uploaded from it.
+	distribution=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Distribution)
+	allowed="^W: labirynt changes: distribution-and-changes-mismatch $suite $distribution\$"
+	[ "$distribution" != UNRELEASED ] ||
+		allowed+='|^E: labirynt changes: unreleased-changes$'
+	! grep -E '^[EW]: ' <<<"$tags" | grep -qvE "$allowed" || fail "lintian on $suite: errors or warnings"
 	deb=$(find "$out" -maxdepth 1 -name "labirynt_*_$arch.deb")
 	[ -n "$deb" ] || fail "sbuild on $suite made no .deb"
 	# autopkgtest on the .deb just built, in a chroot that is thrown away.
