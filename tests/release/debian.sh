@@ -78,9 +78,14 @@ arch=$(dpkg --print-architecture)
 mkdir -p "$chroots"
 for suite in "${suites[@]}"; do
 	tarball=$chroots/$suite-$arch.tar.zst
-	if [ -z "$(find "$tarball" -mtime -7 2>/dev/null)" ]; then
-		mmdebstrap --quiet --variant=buildd --mode=unshare --include=ca-certificates \
-			"$suite" "$tarball.new" "$mirror" && mv "$tarball.new" "$tarball"
+	# mmdebstrap picks its output format from the name, so the one being
+	# made ends in .tar.zst too; anything else in the cache (a directory
+	# left by an older run) is made again.
+	if [ ! -f "$tarball" ] || [ -z "$(find "$tarball" -mtime -7)" ]; then
+		rm -rf "$tarball" "$chroots/$suite-$arch.new.tar.zst"
+		mmdebstrap --quiet --variant=buildd --mode=unshare --format=tar --include=ca-certificates \
+			"$suite" "$chroots/$suite-$arch.new.tar.zst" "$mirror"
+		mv "$chroots/$suite-$arch.new.tar.zst" "$tarball"
 		took "mmdebstrap $suite"
 	fi
 	out=$work/$suite
