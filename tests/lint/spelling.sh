@@ -4,7 +4,10 @@
 # markup are not prose and are left out, nor is the line that points the
 # English reader to the English guide.
 #
-# usage: spelling.sh WORDS TEXT...   (Markdown, or a manual page as *.1.in)
+# usage: spelling.sh WORDS TEXT...
+#   TEXT  Markdown (*.md), a manual page (*.1.in), or plain text
+#
+# Without hunspell's Polish dictionary it says so and exits 77 (skipped).
 set -u
 words=$1
 shift
@@ -13,12 +16,17 @@ prose() {
 	# shellcheck disable=SC2016 # backquotes of Markdown, not of the shell
 	case $1 in
 	*.md) sed -e '/^    /d' -e '/^In English: /d' -e 's/`[^`]*`//g' -e 's/<!--.*-->//' -e '/^<!-- only: /d' -e '/^-->$/d' -e 's/](\([^)]*\))/]/g' "$1" ;;
-	*) sed -e '/^\.EX/,/^\.EE/d' -e '/^\.\\"/d' -e '/^\.\(ad\|hy\|nr\)\>/d' \
+	*.1.in) sed -e '/^\.EX/,/^\.EE/d' -e '/^\.\\"/d' -e '/^\.\(ad\|hy\|nr\)\>/d' \
 		-e 's/^\.[A-Za-z]*//' -e 's/\\f[BIRP]//g' \
 		-e 's/\\(..//g' -e 's/\\-/-/g' -e 's/@[A-Z_]*@//g' "$1" ;;
+	*) cat "$1" ;;
 	esac
 }
 
+if ! command -v hunspell >/dev/null || ! hunspell -D </dev/null 2>&1 | grep -q '/pl_PL$'; then
+	echo "SKIPPED: the spelling, for want of hunspell's Polish dictionary (apt-get install hunspell hunspell-pl)"
+	exit 77
+fi
 status=0
 for text; do
 	wrong=$(prose "$text" | hunspell -d pl_PL -p "$words" -l | sort -u) || exit 1

@@ -175,13 +175,12 @@ check "the folder in Settings > Apps" \
 cat "$work/texts"
 grep -c '[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]' "$work/texts" | grep -qvx 0 || fail "no Polish letter in any text"
 [ "$(wc -l <"$work/texts")" -ge 10 ] || fail "fewer texts than expected: $(wc -l <"$work/texts")"
-if command -v hunspell >/dev/null && hunspell -D </dev/null 2>&1 | grep -q '/pl_PL$'; then
-	# A property on a command line is no word.
-	wrong=$(sed 's/[A-Z]*=[0-9]*//g' "$work/texts" | hunspell -d pl_PL -p "$words" -l | sort -u | paste -sd ' ')
-	[ -z "$wrong" ] || fail "hunspell does not know: $wrong"
-	echo "ok: hunspell -d pl_PL knows every word of them"
-else
-	echo "SKIPPED: the spelling, for want of hunspell's Polish dictionary (apt-get install hunspell hunspell-pl)"
-	[ $status -ne 0 ] || status=77
-fi
+# A property on a command line is no word.
+sed 's/[A-Z]*=[0-9]*//g' "$work/texts" >"$work/texts.txt"
+bash "$(dirname "$0")/../lint/spelling.sh" "$words" "$work/texts.txt"
+case $? in
+0) ;;
+77) [ $status -ne 0 ] || status=77 ;;
+*) status=1 ;;
+esac
 exit $status

@@ -102,12 +102,13 @@ fi
 
 # The Polish texts.
 texts=$(for key in Publisher ShortDescription; do value "$id.locale.pl-PL.yaml" $key; done)
-if command -v hunspell >/dev/null && hunspell -D </dev/null 2>&1 | grep -q '/pl_PL$'; then
-	wrong=$(hunspell -d pl_PL -p "$words" -l <<<"$texts" | sort -u | paste -sd ' ')
-	[ -z "$wrong" ] || fail "$id.locale.pl-PL.yaml: hunspell does not know: $wrong"
-	echo "ok: the Polish texts, spelled: $texts"
-else
-	echo "SKIPPED: the spelling, for want of hunspell's Polish dictionary (apt-get install hunspell hunspell-pl)"
-	[ $status -ne 0 ] || status=77
-fi
+spelled=$(mktemp "${TMPDIR:-/tmp}/$id.locale.pl-PL.XXXXXX") || exit 1
+trap 'rm -f "$spelled"' EXIT
+printf '%s\n' "$texts" >"$spelled"
+bash "$(dirname "$0")/../lint/spelling.sh" "$words" "$spelled"
+case $? in
+0) echo "ok: the Polish texts, spelled: $texts" ;;
+77) [ $status -ne 0 ] || status=77 ;;
+*) status=1 ;;
+esac
 exit $status
