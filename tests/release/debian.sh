@@ -32,6 +32,12 @@ fail() {
 started=$SECONDS
 took() { echo "debian: $1 took $((SECONDS - started)) s"; started=$SECONDS; }
 
+# sbuild and autopkgtest, in unshare mode, build and test as root of a
+# user namespace; the kernel makes none for a process inside a chroot.
+if ! why=$(unshare --user --map-root-user true 2>&1); then
+	fail "this system cannot make a user namespace (${why:-unshare failed}), which sbuild's and autopkgtest's unshare modes need; run it on a machine of its own, not inside a chroot"
+fi
+
 # The tools, packaging/tools.control's under pkg.labirynt.ci, where
 # this system lacks them.
 tools=$(sed -n '/^Build-Depends:/,/^[^ ]/{/^ /p}' "$(dirname "$0")/../../packaging/tools.control" | tr -d '\n')
