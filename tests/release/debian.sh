@@ -116,7 +116,11 @@ for suite in "${suites[@]}"; do
 	# distribution: the package is built in each release's chroot to see
 	# that it builds there, not to be uploaded from it.
 	distribution=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Distribution)
+	# Standards-Version follows the newest policy; an older release's
+	# lintian knows none newer than its own.  Allowed here, not overridden
+	# in debian/, where an upload to unstable would carry it unused.
 	allowed="^W: labirynt changes: distribution-and-changes-mismatch $suite $distribution\$"
+	allowed+="|^W: labirynt source: newer-standards-version "
 	[ "$distribution" != UNRELEASED ] ||
 		allowed+='|^E: labirynt changes: unreleased-changes$'
 	! grep -E '^[EW]: ' <<<"$tags" | grep -qvE "$allowed" || fail "lintian on $suite: errors or warnings"
