@@ -72,8 +72,18 @@ msiexec() {
 }
 user_env='HKCU\Environment'
 system_env='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+# Read again where reg gave no value: on a busy machine Wine's reg has
+# printed nothing, once in many runs, for a PATH that was there.  The
+# tests keep both PATHs from ever being empty.
 path_of() {
-	win reg query "$1" /v PATH | tr -d '\r' | sed -n 's/^ *PATH *REG_[A-Z_]* *//p'
+	local try value
+	for try in 1 2 3; do
+		value=$(win reg query "$1" /v PATH | tr -d '\r' | sed -n 's/^ *PATH *REG_[A-Z_]* *//p')
+		[ -z "$value" ] || { printf '%s\n' "$value" && return 0; }
+		echo "reg query $1 /v PATH: no value (try $try of 3)" >&2
+		sleep 1
+	done
+	return 1
 }
 # The entries of a PATH, one a line.  Wine's installer leaves the
 # separator of the entry it takes out, an empty entry, which is no entry.
@@ -91,10 +101,11 @@ unix_path() {
 # Sentinels in both PATHs: nothing but the program's own entry may change.
 win reg add "$user_env" /v PATH /t REG_EXPAND_SZ /d 'C:\sentinel\user;%USERPROFILE%\keep' /f >/dev/null ||
 	fail "cannot set the user's PATH"
-system_path=$(path_of "$system_env")
+system_path=$(path_of "$system_env") || fail "cannot read the system's PATH"
 win reg add "$system_env" /v PATH /t REG_EXPAND_SZ /d "$system_path;C:\\sentinel\\system" /f \
 	>/dev/null || fail "cannot set the system's PATH"
-user_before=$(path_of "$user_env") system_before=$(path_of "$system_env")
+user_before=$(path_of "$user_env") || fail "cannot read the user's PATH"
+system_before=$(path_of "$system_env") || fail "cannot read the system's PATH"
 echo "user's PATH: $user_before"
 echo "system's PATH: $system_before"
 
