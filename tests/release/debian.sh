@@ -87,11 +87,12 @@ for suite in "${suites[@]}"; do
 	# mmdebstrap picks its output format from the name, so the one being
 	# made ends in .tar.zst too; anything else in the cache (a directory
 	# left by an older run) is made again.
+	making=$chroots/$suite-$arch.new.tar.zst
 	if [ ! -f "$tarball" ] || [ -z "$(find "$tarball" -mtime -7)" ]; then
-		rm -rf "$tarball" "$chroots/$suite-$arch.new.tar.zst"
+		rm -rf "$tarball" "$making"
 		mmdebstrap --quiet --variant=buildd --mode=unshare --format=tar --include=ca-certificates \
-			"$suite" "$chroots/$suite-$arch.new.tar.zst" "$mirror"
-		mv "$chroots/$suite-$arch.new.tar.zst" "$tarball"
+			"$suite" "$making" "$mirror"
+		mv "$making" "$tarball"
 		took "mmdebstrap $suite"
 	fi
 	out=$work/$suite
