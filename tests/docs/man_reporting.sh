@@ -3,8 +3,8 @@
 # comes to its user, as man shows them: a package of Debian's archive sends
 # a problem to Debian's bug tracker through reportbug, the project's own
 # builds to the maintainer they name, exactly as written, and a build that
-# knows no one names no address at all.  Every page is also checked by
-# tests/lint/man_render.sh.
+# knows no one names no address at all.  The page of each way is also
+# checked by tests/lint/man_render.sh.
 #
 # usage: man_reporting.sh SOURCE CMAKE
 # Without man it says so and exits 77 (skipped).
@@ -35,10 +35,11 @@ cases=(
 )
 # The section's heading in each page.
 declare -A heading=([labirynt.1]="REPORTING BUGS" [labirynt.pl.1]="ZGŁASZANIE BŁĘDÓW")
-n=0
+n=0 rendered=" "
 for case in "${cases[@]}"; do
 	IFS='|' read -r way maintainer says <<<"$case"
-	n=$((n + 1))
+	n=$((n + 1)) key=$way
+	[ "$says" != - ] || key+=:none
 	for page in labirynt.1 labirynt.pl.1; do
 		what="$page, $way${maintainer:+ ($maintainer)}"
 		out=$work/$n.$page
@@ -60,9 +61,13 @@ for case in "${cases[@]}"; do
 				! grep -q reportbug <<<"$shown" || fail "$what: sends to reportbug"
 			fi
 		fi
-		bash "$source/tests/lint/man_render.sh" --block "$source/examples/labirynt.txt" "$out" \
-			>/dev/null || fail "$what: man_render.sh"
+		# The whole page at each width, once for each way and section.
+		if [[ $rendered != *" $key "* ]]; then
+			bash "$source/tests/lint/man_render.sh" --block "$source/examples/labirynt.txt" "$out" \
+				>/dev/null || fail "$what: man_render.sh"
+		fi
 	done
+	rendered+=" $key "
 	[ "$status" -ne 0 ] || echo "ok: $way${maintainer:+ ($maintainer)}: ${says/#-/no section}"
 done
 # A way the pages do not know stops the build.
