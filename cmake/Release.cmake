@@ -44,16 +44,39 @@ endif()
 # commit, so a snapshot adds its commit's time and hash, which sorts it
 # after the snapshots before it, and still before the next release:
 # X.Y.Z+dev-1+gitYYYYMMDD.HHMMSS.HASH.  packaging/pack.sh writes it, with
-# dch, into the build's copy of the changelog, never into the repository.
-file(STRINGS debian/changelog labirynt_entry LIMIT_COUNT 1)
-if(NOT labirynt_entry MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\) ([A-Za-z0-9-]+)")
-	message(FATAL_ERROR "debian/changelog: \"${labirynt_entry}\" is not the head of an entry")
+# dch, into the build's copy of the changelog, never into the repository;
+# the build inside dpkg-buildpackage then finds it there, and takes it as
+# it stands.
+#
+# The program is upstream's, and builds without debian/: from the source
+# archive with debian/ taken out, as a distribution that packages it its
+# own way does.  Then CHANGELOG.md alone gives the version, the guides name
+# the project's Debian package by the version it gives every release,
+# X.Y.Z-1, and no Debian package is made.
+set(LABIRYNT_DEBIAN OFF)
+if(EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
+	set(LABIRYNT_DEBIAN ON)
 endif()
-set(LABIRYNT_DEB_VERSION ${CMAKE_MATCH_1})
-set(LABIRYNT_DEB_RELEASED ON)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/changelog)
-if(CMAKE_MATCH_2 STREQUAL "UNRELEASED")
-	set(LABIRYNT_DEB_RELEASED OFF)
+set(labirynt_snapshot_suffix "\\+git[0-9]+\\.[0-9]+\\.[0-9a-f]+$")
+if(LABIRYNT_DEBIAN)
+	file(STRINGS debian/changelog labirynt_entry LIMIT_COUNT 1)
+	if(NOT labirynt_entry MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\) ([A-Za-z0-9-]+)")
+		message(FATAL_ERROR "debian/changelog: \"${labirynt_entry}\" is not the head of an entry")
+	endif()
+	set(LABIRYNT_DEB_VERSION ${CMAKE_MATCH_1})
+	set(LABIRYNT_DEB_RELEASED ON)
+	if(CMAKE_MATCH_2 STREQUAL "UNRELEASED")
+		set(LABIRYNT_DEB_RELEASED OFF)
+	endif()
+	set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/changelog)
+else()
+	set(LABIRYNT_DEB_VERSION ${LABIRYNT_VERSION}-1)
+	set(LABIRYNT_DEB_RELEASED ON)
+	if(LABIRYNT_VERSION MATCHES "\\+dev$")
+		set(LABIRYNT_DEB_RELEASED OFF)
+	endif()
+endif()
+if(NOT LABIRYNT_DEB_RELEASED AND NOT LABIRYNT_DEB_VERSION MATCHES "${labirynt_snapshot_suffix}")
 	# git archive writes the commit and its time into packaging/commit; a
 	# checkout asks git, and is configured again after each commit.
 	file(STRINGS packaging/commit labirynt_commit LIMIT_COUNT 1)
@@ -112,37 +135,47 @@ endif()
 option(LABIRYNT_DEB "Make a Debian package beside the archive where dpkg knows the architecture" ON)
 set(LABIRYNT_DEB_ARCH "" CACHE STRING
 	"Debian architecture of the .deb a release makes beside its archive; empty: none")
-if(NOT LABIRYNT_DEB)
+if(NOT LABIRYNT_DEB OR NOT LABIRYNT_DEBIAN)
 	set_property(CACHE LABIRYNT_DEB_ARCH PROPERTY VALUE "")
 elseif(LABIRYNT_DEB_ARCH STREQUAL "")
 	set_property(CACHE LABIRYNT_DEB_ARCH PROPERTY VALUE "${LABIRYNT_DPKG_HOST_ARCH}")
 endif()
 
-# The manual pages name the maintainer of a release, whom the release maker
+# The manual pages tell the user where to report a problem, by the way the
+# program came to them (LABIRYNT_REPORTS, cmake/man.cmake): a package of
+# Debian's archive through Debian's bug tracker, as debian/rules asks;
+# anything else to the maintainer of a release, whom the release maker
 # gives (packaging/changelog.sh release, from DEBFULLNAME and DEBEMAIL) and
-# debian/control keeps, as the one to report problems to.  A development
-# build has none: the pages say so.  ${} is dpkg's escape for a dollar.
-file(STRINGS debian/control LABIRYNT_MAINTAINER REGEX "^Maintainer: " LIMIT_COUNT 1)
-string(REGEX REPLACE "^Maintainer: " "" LABIRYNT_MAINTAINER "${LABIRYNT_MAINTAINER}")
-string(REPLACE "\${}" "$" LABIRYNT_MAINTAINER "${LABIRYNT_MAINTAINER}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/control)
-# roff reads a backslash as an escape, and a hyphen as a place to break.
-string(REPLACE "\\" "\\e" LABIRYNT_MAINTAINER_MAN "${LABIRYNT_MAINTAINER}")
-string(REPLACE "-" "\\-" LABIRYNT_MAINTAINER_MAN "${LABIRYNT_MAINTAINER_MAN}")
-set(LABIRYNT_MAINTAINER_MAN "\\%${LABIRYNT_MAINTAINER_MAN}")
+# debian/control keeps.  Where none is known, the pages name no address: a
+# development build, a build without debian/, and a maintainer at an
+# address that cannot exist (.invalid, as debian/control has it until a
+# release names one).  ${} is dpkg's escape for a dollar.
+set(LABIRYNT_REPORTS maintainer CACHE STRING
+	"Where the manual pages send a problem: reportbug, maintainer or none")
+set_property(CACHE LABIRYNT_REPORTS PROPERTY STRINGS reportbug maintainer none)
+set(LABIRYNT_MAINTAINER "")
+if(LABIRYNT_DEBIAN AND LABIRYNT_DEB_RELEASED)
+	file(STRINGS debian/control LABIRYNT_MAINTAINER REGEX "^Maintainer: " LIMIT_COUNT 1)
+	string(REGEX REPLACE "^Maintainer: " "" LABIRYNT_MAINTAINER "${LABIRYNT_MAINTAINER}")
+	string(REPLACE "\${}" "$" LABIRYNT_MAINTAINER "${LABIRYNT_MAINTAINER}")
+	if(LABIRYNT_MAINTAINER MATCHES "\\.invalid>$")
+		set(LABIRYNT_MAINTAINER "")
+	endif()
+endif()
+if(LABIRYNT_DEBIAN)
+	set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/control)
+endif()
 # The pages' example starts where the install they come with puts the
 # sample maze: /usr for the Debian package, the prefix of a plain install
 # (/usr/local, where the guides also copy the tar.gz's).
-string(REPLACE "\\" "\\e" LABIRYNT_EXAMPLES_MAN "${CMAKE_INSTALL_FULL_DOCDIR}/examples")
-string(REPLACE "-" "\\-" LABIRYNT_EXAMPLES_MAN "${LABIRYNT_EXAMPLES_MAN}")
-if(NOT LABIRYNT_DEB_RELEASED)
-	set(LABIRYNT_MAINTAINER_MAN "whom a development build does not name")
-endif()
-configure_file(man/labirynt.1.in labirynt.1 @ONLY)
-if(NOT LABIRYNT_DEB_RELEASED)
-	set(LABIRYNT_MAINTAINER_MAN "którego nie wskazuje wersja rozwojowa")
-endif()
-configure_file(man/labirynt.pl.1.in labirynt.pl.1 @ONLY)
+include(cmake/man.cmake)
+foreach(page labirynt.1 labirynt.pl.1)
+	labirynt_man_page(${PROJECT_SOURCE_DIR}/man/${page}.in ${PROJECT_BINARY_DIR}/${page}
+		"${LABIRYNT_REPORTS}" "${LABIRYNT_MAINTAINER}" "${LABIRYNT_VERSION}"
+		"${LABIRYNT_RELEASE_DATE}" "${CMAKE_INSTALL_FULL_DOCDIR}/examples")
+	set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS man/${page}.in)
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS cmake/man.cmake)
 
 # The build profiles under which packaging/tools.control names the tools
 # that pack a release and those of this target (the cross compiler and its
@@ -192,6 +225,10 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/.git)
 	list(APPEND LABIRYNT_PACK_NEEDS git)
 endif()
 set(LABIRYNT_PACK_MISSING)
+# The release's record is Debian's (dpkg-genbuildinfo), of debian/control.
+if(NOT LABIRYNT_DEBIAN)
+	list(APPEND LABIRYNT_PACK_MISSING "debian/ (the Debian packaging of the source tree)")
+endif()
 if(NOT LABIRYNT_BASH)
 	list(APPEND LABIRYNT_PACK_MISSING bash)
 endif()

@@ -17,6 +17,12 @@
 # The date is today's, or SOURCE_DATE_EPOCH's where that is set.  A
 # snapshot's own version (LAST+dev-1+git...) is never written here:
 # packaging/pack.sh sets it in the build's copy.
+#
+# The maintainer's name is written as it is given: Polish letters, '&', '/'
+# and backslashes included.  A name or an address that the Debian fields
+# cannot hold as written (a line break, '<' or '>') is refused.  The three
+# files change together or not at all: each step writes into copies, which
+# take the files' places only once every step has passed.
 set -euo pipefail
 what=${1:-} version=${2:-}
 usage() {
@@ -38,14 +44,10 @@ last=$(grep -m 1 -E '^## [0-9]+\.[0-9]+\.[0-9]+ \(' "$changelog" | cut -d' ' -f2
 [ -n "$last" ] || fail "$changelog has no release heading \"## X.Y.Z (YYYY-MM-DD)\""
 dpkg --compare-versions "$version" gt "$last" || fail "$version does not come after $last"
 now=${SOURCE_DATE_EPOCH:-$(date +%s)}
-# dch, without the caller's configuration, and its entry dated $now.
-dch() {
-	local said
-	said=$(command dch --no-conf "$@" 2>&1) || { echo "$said" >&2 && fail "dch $*"; }
-	grep -v 'release names are not known' <<<"$said" >&2 || true
-	sed -i "0,/^\( -- .*>  \).*\$/s//\1$(date -R -d "@$now")/" "$debian"
-}
+# ${} is dpkg's escape for a dollar in debian/control.
 maintainer=$(sed -n 's/^Maintainer: //p' "$control")
+escaped=\$\{\}
+maintainer=${maintainer//"$escaped"/\$}
 
 case $what in
 release)
@@ -53,6 +55,38 @@ release)
 	if [ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ]; then
 		fail "a release names its Debian maintainer: set DEBFULLNAME and DEBEMAIL"
 	fi
+	# The trailer of a Debian entry and the Maintainer field are
+	# "NAME <ADDRESS>", on one line.
+	if [[ $DEBFULLNAME == *[$'\n\r\t<>']* || $DEBFULLNAME == " "* || $DEBFULLNAME == *" " ]]; then
+		fail "DEBFULLNAME='$DEBFULLNAME': a maintainer's name holds no line break, tab, '<' or '>', nor spaces at its ends"
+	fi
+	[[ $DEBEMAIL =~ ^[^[:space:]\<\>@]+@[^[:space:]\<\>@]+$ ]] ||
+		fail "DEBEMAIL='$DEBEMAIL' is not an address: one word with one @, and no '<' or '>'"
+	;;
+open)
+	[ "$newest" != "## Unreleased" ] || fail "$changelog already starts with \"## Unreleased\""
+	;;
+esac
+
+# Every step writes into these copies.
+work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-changelog.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp "$changelog" "$work/CHANGELOG.md"
+cp "$debian" "$work/changelog"
+cp "$control" "$work/control"
+originals=("$changelog" "$debian" "$control")
+changelog=$work/CHANGELOG.md debian=$work/changelog control=$work/control
+
+# dch, without the caller's configuration, and its entry dated $now.
+dch() {
+	local said
+	said=$(command dch --no-conf "$@" 2>&1) || { echo "$said" >&2 && fail "dch $*"; }
+	grep -v 'release names are not known' <<<"$said" >&2 || true
+	sed -i "0,/^\( -- .*>  \).*\$/s//\1$(date -R -d "@$now")/" "$debian"
+}
+
+case $what in
+release)
 	sed -i "0,/^## Unreleased\$/s//## $version ($(date -d "@$now" +%F))/" "$changelog"
 	# The development entry was never uploaded: the release's takes its
 	# place.  The first entry is Debian's initial release.
@@ -70,10 +104,20 @@ release)
 		dch --changelog "$debian" --newversion "$version-1" --distribution unstable \
 			--force-distribution "$entry"
 	fi
-	sed -i "s/^Maintainer: .*/Maintainer: $DEBFULLNAME <$DEBEMAIL>/" "$control"
+	# The name is data to awk, never a part of a sed command; its dollars
+	# escaped, or dpkg would take ${...} in it for a variable.
+	LABIRYNT_MAINTAINER="$DEBFULLNAME <$DEBEMAIL>" awk '
+		/^Maintainer: / && !done {
+			m = ENVIRON["LABIRYNT_MAINTAINER"]
+			gsub(/\$/, "${}", m)
+			print "Maintainer: " m
+			done = 1
+			next
+		}
+		{ print }' "$control" >"$work/control.new"
+	mv "$work/control.new" "$control"
 	;;
 open)
-	[ "$newest" != "## Unreleased" ] || fail "$changelog already starts with \"## Unreleased\""
 	sed -i '0,/^## /s//## Unreleased\n\n&/' "$changelog"
 	# Signed by the release's maintainer, unless the one who opens says
 	# otherwise.
@@ -85,3 +129,8 @@ open)
 		"Development version after $last, towards $version; changelog.gz lists its changes."
 	;;
 esac
+
+# Every step has passed: the copies take the files' places.
+cat "$changelog" >"${originals[0]}"
+cat "$debian" >"${originals[1]}"
+cat "$control" >"${originals[2]}"

@@ -267,6 +267,10 @@ deb)
 		fail "the manual page does not read back"
 	run_in "$root/usr/share/doc/labirynt/examples" "$@" "$root/${files[0]}"
 	check_guides "$root" "$@" "$root/${files[0]}"
+	# The project's own package is not the archive's: its users do not
+	# report to Debian's bug tracker.
+	! zgrep -h reportbug "$root"/usr/share/man/man1/labirynt.1.gz "$root"/usr/share/man/pl/man1/labirynt.1.gz ||
+		fail "the project's own package sends its users to Debian's bug tracker"
 	# The Polish one as man -L pl finds it once installed.
 	LC_ALL=C.UTF-8 MANPATH=$root/usr/share/man man -L pl labirynt 2>&1 |
 		grep -q '^NAZWA' || fail "man -L pl does not show the Polish manual page"

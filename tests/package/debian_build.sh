@@ -8,10 +8,12 @@
 #          labirynt_VERSION.orig.tar.gz, dpkg-source makes a 3.0 (quilt)
 #          .dsc of it, and that unpacks to the same tree; and it names the
 #          commit, not the refs
-#        debian_build.sh build LOG ARCH
+#        debian_build.sh build LOG ARCH DEB_VERSION
 #          the log of dpkg-buildpackage that made the .deb: every compile
 #          line carries dpkg-buildflags' flags and no fortify level of the
-#          project's, and a native build ran the program's tests
+#          project's, a native build ran the program's tests, and the
+#          build inside named the package by its version, DEB_VERSION, as
+#          the release stamped it, not stamped again
 set -u
 what=$1
 shift
@@ -62,8 +64,12 @@ source)
 	echo "ok: $(basename "$dsc") unpacks to the same tree"
 	;;
 build)
-	log=$1 arch=$2
+	log=$1 arch=$2 deb_version=$3
 	[ -s "$log" ] || fail "no log of dpkg-buildpackage at $log"
+	named=$(grep -oE -- '-D DEB_VERSION=[^ ]+' "$log" | sort -u)
+	[ "$named" = "-D DEB_VERSION=$deb_version" ] ||
+		fail "the build inside named the package ${named:-nothing}, not $deb_version"
+	echo "ok: the build inside named the package $deb_version"
 	grep -E '(-c|-o) [^ ]*\.(o|cpp)( |$)' "$log" | grep -E 'g\+\+|c\+\+' >"$work/compiles" ||
 		fail "the log shows no compile line"
 	echo "$(wc -l <"$work/compiles") compile lines"
