@@ -7,6 +7,9 @@
 #                        as apt-get satisfy takes it with -P PROFILES
 #   labirynt_maintainer  exports DEBFULLNAME and DEBEMAIL, debian/control's
 #                        Maintainer, where the caller has not set them
+#   labirynt_signer MAINTAINER
+#                        exports DEBFULLNAME and DEBEMAIL, as dch takes
+#                        them, from MAINTAINER, "Name <address>"
 #   labirynt_release_workflows
 #                        the release workflows of CMakePresets.json
 #                        ("release" and "release-TARGET"), one a line, as
@@ -21,13 +24,15 @@ labirynt_tools() {
 	sed -n '/^Build-Depends:/,/^[^ ]/{/^ /p}' "$labirynt_top/packaging/tools.control" | tr -d '\n'
 }
 
-labirynt_maintainer() {
-	local maintainer
-	[ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ] || return 0
-	maintainer=$(sed -n 's/^Maintainer: //p' "$labirynt_top/debian/control")
-	DEBFULLNAME=${maintainer% <*} DEBEMAIL=${maintainer##*<}
+labirynt_signer() {
+	DEBFULLNAME=${1% <*} DEBEMAIL=${1##*<}
 	DEBEMAIL=${DEBEMAIL%>}
 	export DEBFULLNAME DEBEMAIL
+}
+
+labirynt_maintainer() {
+	[ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ] || return 0
+	labirynt_signer "$(sed -n 's/^Maintainer: //p' "$labirynt_top/debian/control")"
 }
 
 labirynt_release_workflows() {
