@@ -30,6 +30,9 @@ trap 'rm -rf "$work"' EXIT
 git clone -q --no-tags "$source" "$work/checkout" || fail "cannot clone $source"
 cd "$work/checkout" || exit 1
 git config user.name "A Releaser" && git config user.email ''
+# The release maker is the checkout's, not whoever runs the tests (CI
+# names itself in the environment).
+unset GIT_AUTHOR_NAME GIT_AUTHOR_EMAIL GIT_COMMITTER_NAME GIT_COMMITTER_EMAIL
 # shellcheck source=packaging/lib.sh
 . packaging/lib.sh
 labirynt_maintainer
