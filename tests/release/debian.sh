@@ -38,24 +38,19 @@ if ! why=$(unshare --user --map-root-user true 2>&1); then
 	fail "this system cannot make a user namespace (${why:-unshare failed}), which sbuild's and autopkgtest's unshare modes need; run it on a machine of its own, not inside a chroot"
 fi
 
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 # The tools, packaging/tools.control's under pkg.labirynt.ci, where
 # this system lacks them.
-tools=$(sed -n '/^Build-Depends:/,/^[^ ]/{/^ /p}' "$(dirname "$0")/../../packaging/tools.control" | tr -d '\n')
+tools=$(labirynt_tools)
 if ! grep -q '^0 upgraded, 0 newly installed' <<<"$(apt-get -s -P pkg.labirynt.ci satisfy "$tools" 2>&1)"; then
 	apt-get -y --no-install-recommends -P pkg.labirynt.ci satisfy "$tools"
 	took "installing the tools"
 fi
 
 # sbuild's unshare mode maps the chroot's users to subordinate ids of the
-# user that runs it, root's too: a range after every range given out.
-user=$(id -un)
-for kind in uid gid; do
-	grep -q "^$user:" "/etc/sub$kind" 2>/dev/null && continue
-	from=$(awk -F: '{ end = $2 + $3; if (end > last) last = end } END { print (last > 100000 ? last : 100000) }' \
-		"/etc/sub$kind" 2>/dev/null || echo 100000)
-	usermod "--add-sub${kind}s" "$from-$((from + 65535))" "$user"
-	echo "debian: $user's subordinate ${kind}s are $from-$((from + 65535))"
-done
+# user that runs it, root's too.
+labirynt_subids "$(id -un)" | sed 's/^/debian: /'
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-debian.XXXXXX")
 trap 'rm -rf "$work"' EXIT

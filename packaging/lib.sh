@@ -1,0 +1,52 @@
+# shellcheck shell=bash
+# The facts that the project's scripts share, each read from the one file
+# that states it, so that no script keeps a copy of its own.  Sourced, not
+# run: `. packaging/lib.sh` from the top of the source.
+#
+#   labirynt_tools       packaging/tools.control's list of tools, one line,
+#                        as apt-get satisfy takes it with -P PROFILES
+#   labirynt_maintainer  exports DEBFULLNAME and DEBEMAIL, debian/control's
+#                        Maintainer, where the caller has not set them
+#   labirynt_signer MAINTAINER
+#                        exports DEBFULLNAME and DEBEMAIL, as dch takes
+#                        them, from MAINTAINER, "Name <address>"
+#   labirynt_release_workflows
+#                        the release workflows of CMakePresets.json
+#                        ("release" and "release-TARGET"), one a line, as
+#                        cmake reads them
+#   labirynt_subids USER gives USER a range of subordinate uids and gids
+#                        where it has none, after every range given out:
+#                        user namespaces of root (sbuild, autopkgtest,
+#                        verify's sandbox) map their ids into it
+labirynt_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+labirynt_tools() {
+	sed -n '/^Build-Depends:/,/^[^ ]/{/^ /p}' "$labirynt_top/packaging/tools.control" | tr -d '\n'
+}
+
+labirynt_signer() {
+	DEBFULLNAME=${1% <*} DEBEMAIL=${1##*<}
+	DEBEMAIL=${DEBEMAIL%>}
+	export DEBFULLNAME DEBEMAIL
+}
+
+labirynt_maintainer() {
+	[ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ] || return 0
+	labirynt_signer "$(sed -n 's/^Maintainer: //p' "$labirynt_top/debian/control")"
+}
+
+labirynt_release_workflows() {
+	(cd "$labirynt_top" && cmake --list-presets=workflow) |
+		sed -n 's/^  "\(release\(-[^"]*\)\{0,1\}\)".*/\1/p'
+}
+
+labirynt_subids() {
+	local user=$1 kind from
+	for kind in uid gid; do
+		grep -q "^$user:" "/etc/sub$kind" 2>/dev/null && continue
+		from=$(awk -F: '{ end = $2 + $3; if (end > last) last = end } END { print (last > 100000 ? last : 100000) }' \
+			"/etc/sub$kind" 2>/dev/null || echo 100000)
+		usermod "--add-sub${kind}s" "$from-$((from + 65535))" "$user"
+		echo "$user's subordinate ${kind}s are $from-$((from + 65535))"
+	done
+}
