@@ -33,6 +33,8 @@ if [[ $what != release && $what != open ]] || [ -z "$version" ]; then usage; fi
 source=${3:-$(cd "$(dirname "$0")/.." && pwd)}
 changelog=$source/CHANGELOG.md debian=$source/debian/changelog control=$source/debian/control
 export LC_ALL=C TZ=UTC
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 fail() {
 	echo "changelog: $*" >&2
@@ -44,10 +46,6 @@ last=$(grep -m 1 -E '^## [0-9]+\.[0-9]+\.[0-9]+ \(' "$changelog" | cut -d' ' -f2
 [ -n "$last" ] || fail "$changelog has no release heading \"## X.Y.Z (YYYY-MM-DD)\""
 dpkg --compare-versions "$version" gt "$last" || fail "$version does not come after $last"
 now=${SOURCE_DATE_EPOCH:-$(date +%s)}
-# ${} is dpkg's escape for a dollar in debian/control.
-maintainer=$(sed -n 's/^Maintainer: //p' "$control")
-escaped=\$\{\}
-maintainer=${maintainer//"$escaped"/\$}
 
 case $what in
 release)
@@ -121,10 +119,7 @@ open)
 	sed -i '0,/^## /s//## Unreleased\n\n&/' "$changelog"
 	# Signed by the release's maintainer, unless the one who opens says
 	# otherwise.
-	if [ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ]; then
-		export DEBFULLNAME=${maintainer% <*} DEBEMAIL=${maintainer##*<}
-		DEBEMAIL=${DEBEMAIL%>}
-	fi
+	labirynt_maintainer "$control"
 	dch --changelog "$debian" --newversion "$last+dev-1" --distribution UNRELEASED \
 		"Development version after $last, towards $version; changelog.gz lists its changes."
 	;;

@@ -5,8 +5,10 @@
 #
 #   labirynt_tools       packaging/tools.control's list of tools, one line,
 #                        as apt-get satisfy takes it with -P PROFILES
-#   labirynt_maintainer  exports DEBFULLNAME and DEBEMAIL, debian/control's
-#                        Maintainer, where the caller has not set them
+#   labirynt_maintainer [CONTROL]
+#                        exports DEBFULLNAME and DEBEMAIL, the Maintainer of
+#                        CONTROL (debian/control by default), where the
+#                        caller has not set them
 #   labirynt_signer MAINTAINER
 #                        exports DEBFULLNAME and DEBEMAIL, as dch takes
 #                        them, from MAINTAINER, "Name <address>"
@@ -32,7 +34,10 @@ labirynt_signer() {
 
 labirynt_maintainer() {
 	[ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ] || return 0
-	labirynt_signer "$(sed -n 's/^Maintainer: //p' "$labirynt_top/debian/control")"
+	local maintainer escaped=\$\{\}
+	maintainer=$(sed -n 's/^Maintainer: //p' "${1:-$labirynt_top/debian/control}")
+	# ${} is dpkg's escape for a dollar in a control file.
+	labirynt_signer "${maintainer//"$escaped"/\$}"
 }
 
 labirynt_release_workflows() {

@@ -16,6 +16,8 @@
 # time), owners are root, and every list of files is sorted.  The record
 # alone differs, by the date it was written.
 set -euo pipefail
+# shellcheck source=packaging/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 conf=$1 out=$2
 
 # The settings are data: each line is KEY=VALUE, and the value is taken as
@@ -284,8 +286,7 @@ if [ "${changed%-*}" != "$version" ]; then
 fi
 if [ "$changed" != "$deb_version" ]; then
 	signer=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Maintainer)
-	(cd "$tree" && export DEBFULLNAME="${signer% <*}" DEBEMAIL="${signer##*<}" &&
-		DEBEMAIL=${DEBEMAIL%>} dch --no-conf --newversion "$deb_version" --distribution UNRELEASED \
+	(cd "$tree" && labirynt_signer "$signer" && dch --no-conf --newversion "$deb_version" --distribution UNRELEASED \
 			"Snapshot of commit ${commit:-(unknown)}." >/dev/null 2>&1) ||
 		{ echo "pack: dch cannot set the snapshot's version, $deb_version" >&2 && exit 1; }
 	sed -i "0,/^\( -- .*>  \).*\$/s//\1$(date -R -d "@$SOURCE_DATE_EPOCH")/" "$tree/debian/changelog"
