@@ -32,6 +32,7 @@ labirynt_signer() {
 	export DEBFULLNAME DEBEMAIL
 }
 
+# shellcheck disable=SC2120 # CONTROL is optional: most callers take debian/control's
 labirynt_maintainer() {
 	[ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ] || return 0
 	local maintainer escaped=\$\{\}
