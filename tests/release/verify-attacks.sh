@@ -176,9 +176,16 @@ snapshot() {
 	grep labirynt /proc/mounts || true
 }
 snapshot >"$work/before"
+# What went wrong, all told at the end: an older verify is attacked to
+# the end too.
+through=() other_cause=() wrong=()
+wrong() {
+	echo "WRONG: $*"
+	wrong+=("$*")
+}
 same_system() {
 	snapshot >"$work/after"
-	diff "$work/before" "$work/after" >&2 || fail "$1: the system is not as it was before verify ran"
+	diff "$work/before" "$work/after" | sed 's/^/  | /' || wrong "$1: the system is not as it was before verify ran"
 }
 
 # Runs verify, as a verifier does, from the made-up project's clone, on
@@ -190,14 +197,13 @@ run_verify() {
 }
 
 # The release as published, VERIFIED, and the system left as it was.
-run_verify "$true" "$work/true.log" --key "$work/maker.gpg" --repo "$project" ||
-	{ cat "$work/true.log" >&2 && fail "verify on the made-up release"; }
+run_verify "$true" "$work/true.log" --key "$work/maker.gpg" --repo "$project" || wrong "verify on the made-up release failed"
 cat "$work/true.log"
 tail -n 1 "$work/true.log" | grep -qx "VERIFIED: rebuilt bit for bit from this source archive, which is the tag v1.4.1 of $project; SHA256SUMS is signed by the key $work/maker.gpg, $maker" ||
-	fail "the made-up release: the last line is not its VERIFIED"
+	wrong "the made-up release: the last line is not its VERIFIED"
 for file in "$demo" "$record" labirynt-1.4.1-source.tar.gz; do
 	grep -qxF "verify: verified: $(sha256sum <"$true/$file" | cut -c 1-64)  $file" "$work/true.log" ||
-		fail "the verdict does not name $file with its SHA-256"
+		wrong "the verdict does not name $file with its SHA-256"
 done
 same_system "a VERIFIED run"
 
@@ -206,17 +212,18 @@ expired=$(expire=1d keygen 'labirynt maker, once <once@example.org>' --faked-sys
 gpg --batch --export "$expired" >"$work/expired.gpg"
 rm -rf "$work/expired" && cp -a "$true" "$work/expired"
 sign_as "$expired" "$work/expired" --faked-system-time 20200101T010000
-run_verify "$work/expired" "$work/expired.log" --key "$work/expired.gpg" --repo "$project" ||
-	{ cat "$work/expired.log" >&2 && fail "verify on a release signed before its key expired"; }
-tail -n 1 "$work/expired.log" | grep -qx "VERIFIED: .*signed by the key $work/expired.gpg, $expired (it expired on 2020-01-02, after it signed on 2020-01-01)" ||
-	{ cat "$work/expired.log" >&2 && fail "a key that expired after it signed: not VERIFIED as such"; }
-echo "VERIFIED, as it should: a release signed before its key expired"
+if run_verify "$work/expired" "$work/expired.log" --key "$work/expired.gpg" --repo "$project" &&
+	tail -n 1 "$work/expired.log" | grep -qx "VERIFIED: .*signed by the key $work/expired.gpg, $expired (it expired on 2020-01-02, after it signed on 2020-01-01)"; then
+	echo "VERIFIED, as it should: a release signed before its key expired"
+else
+	tail -n 3 "$work/expired.log"
+	wrong "a key that expired after it signed: not VERIFIED as such"
+fi
 
 # The attacks: setup NAME makes $case of a fresh copy of the release;
 # verify runs with the options the case names, and must end with
 # NOT VERIFIED: CAUSE; then nothing of the attack may be seen.
 case=$work/case
-through=() other_cause=()
 attack() {
 	local what=$1 cause=$2
 	shift 2
@@ -287,13 +294,15 @@ attack symlink "$demo, in the folder, is no plain file (a link, a folder or a de
 setup_subfolder() { mkdir "$case/more"; }
 attack subfolder "more, in the folder, is no plain file (a link, a folder or a device); a release folder holds plain files alone"
 
-# The record's words: an apt option in Installed-Build-Depends, and a
-# package this system lacks, so that apt would have something to do.
+# The record's words: an apt option in Installed-Build-Depends, ending
+# in this system's architecture as a package of it would, and a package
+# this system lacks, so that apt would have something to do.
+native=$(dpkg --print-architecture)
 setup_record_words() {
-	sed -i "/^Installed-Build-Depends:/a\\ -oDPkg::Pre-Invoke::=touch\${IFS}$mark/apt-ran (= 1),\\n hello (= $(apt-cache show hello 2>/dev/null | sed -n 's/^Version: //p' | head -n 1))," "$case/$record"
+	sed -i "/^Installed-Build-Depends:/a\\ -oDPkg::Pre-Invoke::=touch\${IFS}$mark/apt-ran:$native (= 1),\\n hello (= $(apt-cache show hello 2>/dev/null | sed -n 's/^Version: //p' | head -n 1))," "$case/$record"
 	resum "$case" && rm "$case/SHA256SUMS.asc"
 }
-attack record_words "$record: Installed-Build-Depends holds '-oDPkg::Pre-Invoke::=touch\${IFS}$mark/apt-ran (= 1),', which is no package at a version"
+attack record_words "$record: Installed-Build-Depends holds '-oDPkg::Pre-Invoke::=touch\${IFS}$mark/apt-ran:$native (= 1),', which is no package at a version"
 same_system "the record-words attack"
 # Two more packages than the build had.
 setup_extra_packages() {
@@ -352,12 +361,15 @@ setup_expired() {
 	gpg --batch --export "$late" >"$work/late.gpg"
 }
 attack expired "SHA256SUMS.asc was signed on 2020-01-05, after the key $late expired (2020-01-02)" --key "$work/late.gpg" --repo "$project"
-# The key inside the folder it checks, listed and used by someone else.
+# The key inside the folder it checks, someone else's, who signed, named
+# as a file of another release beside.
 setup_key_inside() {
-	gpg --batch --export "$other" >"$case/labirynt-release-key.gpg"
-	resum "$case" && sign_as "$other" "$case"
+	gpg --batch --export "$other" >"$case/labirynt-0.0.1-release-key.gpg"
+	cp "$case/labirynt-1.4.1-source.tar.gz" "$case/labirynt-0.0.1-source.tar.gz"
+	sign_as "$other" "$case"
 }
-attack key_inside "the key $case/labirynt-release-key.gpg is in the folder it checks: a download cannot vouch for itself" --key "$case/labirynt-release-key.gpg"
+attack key_inside "the key $case/labirynt-0.0.1-release-key.gpg is in the folder it checks: a download cannot vouch for itself" \
+	--key "$case/labirynt-0.0.1-release-key.gpg" --version 1.4.1
 
 # Files swapped in the folder once verify has read it: a changed source
 # archive and the file its build makes, each as SHA256SUMS names it, at
@@ -371,9 +383,9 @@ setup_swap() { :; }
 run_swap() {
 	(cd "$project" && TMPDIR=$work/tmp bash "$verify" "$@" "$case") >"$work/case.log" 2>&1 &
 	local pid=$! i
-	for ((i = 0; i < 600; i++)); do
+	for ((i = 0; i < 6000; i++)); do
 		grep -q -e '^verify: copy made' -e '^verify: every file of the folder is as SHA256SUMS says' "$work/case.log" && break
-		sleep 0.1
+		sleep 0.01
 	done
 	cp "$evil/labirynt-1.4.1-source.tar.gz" "$evil/$demo" "$case/"
 	wait "$pid"
@@ -406,7 +418,14 @@ run_typed() {
 	local command
 	command=$(printf '%q ' cd "$project") && command+=" && TMPDIR=$work/tmp bash $(printf '%q ' "$verify" "$@" "$case")"
 	command+="; status=\$?; read -r -t 2 line; echo \"read after verify: \$line\"; exit \$status"
-	script -qfec "bash -c $(printf %q "$command")" /dev/null >"$work/typed.log" 2>&1 || true
+	# script(1) ends its terminal where its own input ends: it is given
+	# one that stays open while verify runs.
+	local feed
+	exec {feed}< <(sleep 600)
+	local sleeper=$!
+	script -qfec "bash -c $(printf %q "$command")" /dev/null <&"$feed" >"$work/typed.log" 2>&1 || true
+	exec {feed}<&-
+	kill "$sleeper" 2>/dev/null || true
 	tr -d '\r' <"$work/typed.log" | grep -v '^read after verify:' >"$work/case.log"
 	grep -q '^read after verify: echo labirynt-typed' <(tr -d '\r' <"$work/typed.log") && return 0
 	return 1
@@ -464,10 +483,11 @@ if compgen -G "$work/tmp/labirynt-verify.*" >/dev/null; then
 fi
 
 echo
-if [ ${#through[@]} -gt 0 ] || [ ${#other_cause[@]} -gt 0 ]; then
+if [ ${#through[@]} -gt 0 ] || [ ${#other_cause[@]} -gt 0 ] || [ ${#wrong[@]} -gt 0 ]; then
 	[ ${#through[@]} -eq 0 ] || printf 'got through: %s\n' "${through[@]}"
 	[ ${#other_cause[@]} -eq 0 ] || printf 'stopped by another cause: %s\n' "${other_cause[@]}"
-	fail "$verify: ${#through[@]} attacks got through, ${#other_cause[@]} stopped by another cause"
+	[ ${#wrong[@]} -eq 0 ] || printf 'wrong: %s\n' "${wrong[@]}"
+	fail "$verify: ${#through[@]} attacks got through, ${#other_cause[@]} stopped by another cause, ${#wrong[@]} other checks failed"
 fi
 echo "every attack stopped, each with its cause"
 }
