@@ -142,7 +142,9 @@ diff "$work/before" "$work/after" || fail "verify left the system changed"
 if [ -n "$repo" ] && [ "$(id -u)" -eq 0 ]; then
 	cp "$work/maker.gpg" "$repo/labirynt-release-key.gpg"
 	cp -a "$work/true" "$work/download"
-	chmod -R a+rX "$work/download" "$repo"
+	chmod -R a+rX "$work/download"
+	# The clone is the user's own.
+	chown -R nobody: "$repo"
 	(cd "$repo" && setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
 		env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent LANG=$locale \
 		packaging/verify --key labirynt-release-key.gpg --repo . "$work/download") >"$work/user.log" 2>&1 ||
