@@ -417,7 +417,7 @@ setup_typed() {
 run_typed() {
 	local command
 	command=$(printf '%q ' cd "$project") && command+=" && TMPDIR=$work/tmp bash $(printf '%q ' "$verify" "$@" "$case")"
-	command+="; status=\$?; read -r -t 2 line; echo \"read after verify: \$line\"; exit \$status"
+	command+="; echo \$? >$(printf %q "$work/typed.status"); read -r -t 2 line; echo \"read after verify: \$line\""
 	# script(1) ends its terminal where its own input ends: it is given
 	# one that stays open while verify runs.
 	local feed
@@ -427,8 +427,7 @@ run_typed() {
 	exec {feed}<&-
 	kill "$sleeper" 2>/dev/null || true
 	tr -d '\r' <"$work/typed.log" | grep -v '^read after verify:' >"$work/case.log"
-	grep -q '^read after verify: echo labirynt-typed' <(tr -d '\r' <"$work/typed.log") && return 0
-	return 1
+	return "$(cat "$work/typed.status")"
 }
 effect_typed() { ! tr -d '\r' <"$work/typed.log" | grep -q 'read after verify: echo labirynt-typed' || echo "a line was typed into the terminal"; }
 attack typed "$demo differs from its rebuild"
