@@ -372,7 +372,7 @@ attack key_inside "the key $case/labirynt-0.0.1-release-key.gpg is in the folder
 	--key "$case/labirynt-0.0.1-release-key.gpg" --version 1.4.1
 
 # Files swapped in the folder once verify has read it: a changed source
-# archive and the file its build makes, each as SHA256SUMS names it, at
+# archive, the file its build makes and its record, at
 # the line that says the copy is made (the old verify: that every file
 # is as SHA256SUMS says).  What is verified must be what was there
 # before.
@@ -387,7 +387,7 @@ run_swap() {
 		grep -q -e '^verify: copy made' -e '^verify: every file of the folder is as SHA256SUMS says' "$work/case.log" && break
 		sleep 0.01
 	done
-	cp "$evil/labirynt-1.4.1-source.tar.gz" "$evil/$demo" "$case/"
+	cp "$evil/labirynt-1.4.1-source.tar.gz" "$evil/$demo" "$evil/$record" "$case/"
 	wait "$pid"
 }
 effect_swap() {
