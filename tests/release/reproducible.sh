@@ -2,10 +2,13 @@
 # The rebuild check: packaging/verify, as a verifier runs it, on a copy of
 # the folder that WORKFLOW packed, in another folder, at a later time, in
 # the French locale (the workflow ran in the system's), installing nothing
-# (--no-install: the record's packages must be the installed ones).  The
-# copy is signed with a throwaway key, and given with a clone of the
-# repository where the release's tag names the source archive's commit,
-# so that the last line must say that all of it was proved.
+# (the record's packages must be the installed ones), as root, as CI and
+# the release command run it, and leaving the system as it was.  The copy
+# is signed with a throwaway key, and given with a clone of the repository
+# where the release's tag names the source archive's commit, so that the
+# last line must say that all of it was proved.  Then once more as an
+# ordinary user, with the guide's line as it is pasted, from a clone of
+# the tag: relative paths and all.
 #
 # Then the download tampered with, each way verify must stop on before
 # it builds anything, each with its cause on the last line: a changed
@@ -13,13 +16,14 @@
 # SHA256SUMS does not name; a missing file; a missing source archive; a
 # changed source archive with SHA256SUMS made anew, with the signature
 # and with the clone; a signature by another key; a key and no signature;
-# a second release beside it, unnamed; a record naming a version of a
-# package that the system does not have, with SHA256SUMS made anew; a
-# winget manifest whose installer is not the folder's.  For the native release alone (one more rebuild,
-# not one a target): that changed source archive, with no key and no
-# clone, is built as another user than root and said to be
-# unauthenticated, beside a file of another release that --version
-# leaves aside.
+# a second release beside it; a record naming a version of a package
+# that the system does not have, with SHA256SUMS made anew; a winget
+# manifest whose installer is not the folder's.  For the native release
+# alone (one more rebuild, not one a target): that changed source
+# archive, whose build fails where it runs as root, with no key and no
+# clone, is built and said to be unauthenticated.  tests/release/
+# verify-attacks.sh tries the rest of what an attacker would, on a
+# made-up release.
 #
 # usage: tests/release/reproducible.sh WORKFLOW [FOLDER]
 #   WORKFLOW  a release workflow (release, release-windows, ...), run before
@@ -52,12 +56,10 @@ if ! command -v gpg >/dev/null || ! command -v gpgv >/dev/null; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-reproducible.XXXXXX")
+# The ordinary user reads the folder and the clone under here.
+chmod 755 "$work"
 export GNUPGHOME=$work/gnupg
-# Where the changed source archive's build writes who it ran as: a folder
-# any user can write in, as /tmp is.
-who=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-who.XXXXXX")
-chmod 1777 "$who"
-trap 'gpgconf --kill gpg-agent 2>/dev/null || true; rm -rf "$work" "$who"' EXIT
+trap 'gpgconf --kill gpg-agent 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -m 700 "$GNUPGHOME"
 
 # The download: the packages as the workflow made them.
@@ -88,14 +90,18 @@ bash "$top/packaging/sign-checksums.sh" "$maker" "$work/true" >/dev/null
 sign_as() { gpg --batch --yes --local-user "$1" --armor --detach-sign --output "$2/SHA256SUMS.asc" "$2/SHA256SUMS"; }
 
 # The repository, with the release's tag on the source archive's commit,
-# as in a clone of the release.
+# as in a clone of the release, checked out at the tag.  A development
+# version has no tag.
 repo=
 read -r commit _ < <(tar -xzOf "$work/true/$archive" "$name-$version/packaging/commit")
-if [[ $commit =~ ^[0-9a-f]{40}$ ]] && git -C "$top" cat-file -e "$commit^{commit}" 2>/dev/null; then
+if ! [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
+	echo "no clone: $version is a development version, which has no tag"
+elif [[ $commit =~ ^[0-9a-f]{40}$ ]] && git -C "$top" cat-file -e "$commit^{commit}" 2>/dev/null; then
 	repo=$work/repo
 	git clone --quiet --no-checkout "$top" "$repo"
 	git -C "$repo" rev-parse --verify --quiet "refs/tags/v$version" >/dev/null ||
 		git -C "$repo" tag "v$version" "$commit"
+	git -C "$repo" -c advice.detachedHead=false checkout --quiet "v$version"
 else
 	echo "no clone: the source archive's commit is not in $top"
 fi
@@ -105,17 +111,49 @@ fi
 verify() {
 	local folder=$1 log=$2
 	shift 2
-	LANG=$locale LC_ALL='' LANGUAGE='' bash "$top/packaging/verify" --no-install "$@" "$folder" >"$log" 2>&1
+	LANG=$locale LC_ALL='' LANGUAGE='' bash "$top/packaging/verify" "$@" "$folder" >"$log" 2>&1
+}
+# What verify must leave as it was.
+snapshot() {
+	dpkg-query -W
+	dpkg --print-foreign-architectures
+	cat /etc/passwd /etc/group /etc/subuid /etc/subgid
+	find /etc/apt -type f -exec sha256sum {} + | sort
+	grep labirynt-verify /proc/mounts || true
 }
 
 # The release as published.
 options=(--key "$work/maker.gpg")
 [ -z "$repo" ] || options+=(--repo "$repo")
+snapshot >"$work/before"
 verify "$work/true" "$work/true.log" "${options[@]}" || { cat "$work/true.log" >&2 && fail "verify on $first"; }
 cat "$work/true.log"
-expected="VERIFIED: rebuilt bit for bit from this source archive, which is the tag v$version of $repo; SHA256SUMS is signed by the key $work/maker.gpg"
-[ -n "$repo" ] || expected="VERIFIED: rebuilt bit for bit from this source archive, which SHA256SUMS, signed by the key $work/maker.gpg, names; it was not compared with the release's tag"
+expected="VERIFIED: rebuilt bit for bit from this source archive, which is the tag v$version of $repo; SHA256SUMS is signed by the key $work/maker.gpg, $maker"
+[ -n "$repo" ] || expected="VERIFIED: rebuilt bit for bit from this source archive, which SHA256SUMS, signed by the key $work/maker.gpg, $maker, names; it was not compared with the release's tag"
 [ "$(tail -n 1 "$work/true.log")" = "$expected" ] || fail "the last line is not: $expected"
+snapshot >"$work/after"
+diff "$work/before" "$work/after" || fail "verify left the system changed"
+[ -z "$(find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'labirynt-verify.*' -newer "$work/before" -print -quit)" ] ||
+	fail "verify left its folder in ${TMPDIR:-/tmp}"
+
+# Once more as an ordinary user (nobody), with the guide's line as it is
+# pasted in a clone of the tag, the key saved beside, and a folder of its
+# own.
+if [ -n "$repo" ] && [ "$(id -u)" -eq 0 ]; then
+	cp "$work/maker.gpg" "$repo/labirynt-release-key.gpg"
+	cp -a "$work/true" "$work/download"
+	chmod -R a+rX "$work/download"
+	# The clone is the user's own.
+	chown -R nobody: "$repo"
+	(cd "$repo" && setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
+		env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent LANG=$locale \
+		packaging/verify --key labirynt-release-key.gpg --repo . "$work/download") >"$work/user.log" 2>&1 ||
+		{ cat "$work/user.log" >&2 && fail "verify as an ordinary user, with the guide's line"; }
+	expected="VERIFIED: rebuilt bit for bit from this source archive, which is the tag v$version of .; SHA256SUMS is signed by the key labirynt-release-key.gpg, $maker"
+	[ "$(tail -n 1 "$work/user.log")" = "$expected" ] ||
+		{ cat "$work/user.log" >&2 && fail "as an ordinary user, the last line is not: $expected"; }
+	echo "as the user nobody, with the guide's line: $expected"
+fi
 
 # The download tampered with: case NAME CAUSE OPTION... after the
 # function tamper_NAME has changed a fresh copy, $case.  verify must stop
@@ -130,12 +168,13 @@ flip() {
 }
 unlist() { sed -i "/  ${1//./\\.}\$/d" "$case/SHA256SUMS"; }
 resum() { unlist "$1" && (cd "$case" && sha256sum -- "$1" >>SHA256SUMS); }
-# The source archive with a line added to its CMakeLists.txt that runs
-# in every build of it.
+# The source archive with lines added to its CMakeLists.txt that run
+# in every build of it, and fail it where it runs as root.
 change_source() {
 	mkdir "$work/unpacked"
 	tar -C "$work/unpacked" -xzf "$case/$archive"
-	printf 'execute_process(COMMAND id -un OUTPUT_FILE %s/%s)\n' "$who" "$1" \
+	printf '%s\n' 'execute_process(COMMAND id -u OUTPUT_VARIABLE builder)' \
+		'if(builder STREQUAL "0\n")' '  message(FATAL_ERROR "built as root")' 'endif()' \
 		>>"$work/unpacked/$name-$version/CMakeLists.txt"
 	tar -C "$work/unpacked" -czf "$case/$archive" "$name-$version"
 	rm -rf "$work/unpacked"
@@ -178,18 +217,18 @@ key=(--key "$work/maker.gpg")
 check_case flipped "$package does not match its line in SHA256SUMS"
 # The same verdict in another locale.
 cp "$work/case.log" "$work/french.log"
-LC_ALL=C.UTF-8 bash "$top/packaging/verify" --no-install "$case" >"$work/case.log" 2>&1 || true
+LC_ALL=C.UTF-8 bash "$top/packaging/verify" "$case" >"$work/case.log" 2>&1 || true
 [ "$(tail -n 1 "$work/case.log")" = "$(tail -n 1 "$work/french.log")" ] ||
 	fail "the verdict in C.UTF-8 differs from the one in $locale"
 check_case unlisted "$package is in the folder and not in SHA256SUMS"
 check_case extra "notes.txt is in the folder and not in SHA256SUMS"
 check_case missing "$package is named in SHA256SUMS and missing from the folder"
 check_case no_source "the folder holds no source archive $archive, named in SHA256SUMS"
-check_case source_signed "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg" "${key[@]}"
-check_case other_signer "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg" "${key[@]}"
+check_case source_signed "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg ($maker)" "${key[@]}"
+check_case other_signer "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg ($maker)" "${key[@]}"
 check_case unsigned "a key was given, and the folder holds no SHA256SUMS.asc" "${key[@]}"
-check_case two_releases "the folder holds several releases of $name (0.0.1, $version): name one with --version"
-check_case pinned "this system does not have 1 of the record's packages at its versions (--no-install)"
+check_case two_releases "the folder holds the source archive $name-0.0.1-source.tar.gz beside the record of $version: a release folder holds one release"
+check_case pinned "this system does not have 1 of the record's packages at its versions: verify installs nothing; install them (BUILDING.md, \"Verifying a release\"), or verify on the Debian release of the record"
 grep '^  .*: the record has ' "$work/case.log"
 if grep -q '\.msi$' <<<"$files"; then
 	check_case manifest "$name.installer.yaml: its InstallerSha256 is not the line of $(grep '\.msi$' <<<"$files") in SHA256SUMS"
@@ -198,26 +237,16 @@ else
 fi
 if [ -n "$repo" ]; then
 	check_case source_tagged "$archive is not the tag v$version's ($commit) of $repo" --repo "$repo"
-	grep '^  ' "$work/case.log"
-fi
-if [ -e "$who/signed" ] || [ -e "$who/tagged" ]; then
-	fail "a changed source archive was built before verify stopped"
 fi
 
-# The changed source archive, built: as another user than root, and said
-# to be what it is, unauthenticated.  Once, for the native release.
+# The changed source archive, built: not as root, or its build fails, and
+# said to be what it is, unauthenticated.  Once, for the native release.
 [ "$workflow" = release ] || exit 0
-tamper_built() { change_source built && rm "$case/SHA256SUMS.asc" && tamper_two_releases; }
 rm -rf "$case" && cp -a "$work/true" "$case"
-tamper_built
+change_source built && rm "$case/SHA256SUMS.asc"
 verify "$case" "$work/case.log" --version "$version" || { cat "$work/case.log" >&2 && fail "verify on a changed source archive"; }
 cat "$work/case.log"
 expected="VERIFIED: rebuilt bit for bit from this source archive; the source archive itself is not authenticated"
 [ "$(tail -n 1 "$work/case.log")" = "$expected" ] || fail "the last line is not: $expected"
-grep -qx "verify: left aside: $name-0.0.1-source.tar.gz, of release 0.0.1" "$work/case.log" ||
-	fail "verify did not leave the other release's file aside"
-[ -s "$who/built" ] || fail "the changed source archive's build wrote nothing into $who"
-builder=$(cat "$who/built")
-[ "$builder" != root ] || fail "the source archive was built as root"
-echo "the changed source archive was built as $builder, and verify says it is not authenticated"
+echo "the changed source archive was built, not as root, and verify says it is not authenticated"
 }
