@@ -398,8 +398,9 @@ effect_swap() {
 	grep -qxF "verify: verified: $(sha256sum <"$true/$demo" | cut -c 1-64)  $demo" "$work/case.log" ||
 		echo "the verdict does not name the $demo that was there before the swap"
 }
-# The one case that ends VERIFIED: of what was there before the swap.
-attack swap "VERIFIED: what was copied" --key "$work/maker.gpg"
+# What was copied is what is verified, and the verdict is not said of a
+# folder that no longer holds it.
+attack swap "$demo changed in the folder while verify ran: what was verified is the copy made at the start, which the folder no longer is" --key "$work/maker.gpg"
 
 # Build-time attacks: the source archive's build is the attack, and its
 # file differs from the published one.  It leaves a process running.
