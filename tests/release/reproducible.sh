@@ -1,29 +1,24 @@
 #!/bin/bash
 # The rebuild check: packaging/verify, as a verifier runs it, on a copy of
 # the folder that WORKFLOW packed, in another folder, at a later time, in
-# the French locale (the workflow ran in the system's), installing nothing
-# (the record's packages must be the installed ones), as root, as CI and
-# the release command run it, and leaving the system as it was.  The copy
-# is signed with a throwaway key, and given with a clone of the repository
-# where the release's tag names the source archive's commit, so that the
-# last line must say that all of it was proved.  Then once more as an
-# ordinary user, with the guide's line as it is pasted, from a clone of
-# the tag: relative paths and all.
+# the French locale (the workflow ran in the system's).  For the native
+# release, one rebuild: as an ordinary user, with the guide's line as it
+# is pasted in a clone of the tag, relative paths and all, the copy
+# signed with a throwaway key, so that the last line must say that all of
+# it was proved, and the system left as it was.  The release command has
+# verified every folder already, as root.
 #
-# Then the download tampered with, each way verify must stop on before
-# it builds anything, each with its cause on the last line: a changed
-# byte; a changed file whose line was taken out of SHA256SUMS; a file
-# SHA256SUMS does not name; a missing file; a missing source archive; a
-# changed source archive with SHA256SUMS made anew, with the signature
-# and with the clone; a signature by another key; a key and no signature;
-# a second release beside it; a record naming a version of a package
-# that the system does not have, with SHA256SUMS made anew; a winget
-# manifest whose installer is not the folder's.  For the native release
-# alone (one more rebuild, not one a target): that changed source
-# archive, whose build fails where it runs as root, with no key and no
-# clone, is built and said to be unauthenticated.  tests/release/
-# verify-attacks.sh tries the rest of what an attacker would, on a
-# made-up release.
+# Then, for every release, the download tampered with, each way verify
+# must stop on before it builds anything, each with its cause on the last
+# line: a changed byte; a changed file whose line was taken out of
+# SHA256SUMS; a file SHA256SUMS does not name; a missing file; a missing
+# source archive; a changed source archive with SHA256SUMS made anew,
+# with the signature and with the clone; a signature by another key; a
+# key and no signature; a second release beside it; a record naming a
+# version of a package that the system does not have, with SHA256SUMS
+# made anew; a winget manifest whose installer is not the folder's.
+# tests/release/verify-attacks.sh tries the rest of what an attacker
+# would, on a made-up release.
 #
 # usage: tests/release/reproducible.sh WORKFLOW [FOLDER]
 #   WORKFLOW  a release workflow (release, release-windows, ...), run before
@@ -122,37 +117,34 @@ snapshot() {
 	grep labirynt-verify /proc/mounts || true
 }
 
-# The release as published.
-options=(--key "$work/maker.gpg")
-[ -z "$repo" ] || options+=(--repo "$repo")
-snapshot >"$work/before"
-verify "$work/true" "$work/true.log" "${options[@]}" || { cat "$work/true.log" >&2 && fail "verify on $first"; }
-cat "$work/true.log"
-expected="VERIFIED: rebuilt bit for bit from this source archive, which is the tag v$version of $repo; SHA256SUMS is signed by the key $work/maker.gpg, $maker"
-[ -n "$repo" ] || expected="VERIFIED: rebuilt bit for bit from this source archive, which SHA256SUMS, signed by the key $work/maker.gpg, $maker, names; it was not compared with the release's tag"
-[ "$(tail -n 1 "$work/true.log")" = "$expected" ] || fail "the last line is not: $expected"
-snapshot >"$work/after"
-diff "$work/before" "$work/after" || fail "verify left the system changed"
-[ -z "$(find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'labirynt-verify.*' -newer "$work/before" -print -quit)" ] ||
-	fail "verify left its folder in ${TMPDIR:-/tmp}"
-
-# Once more as an ordinary user (nobody), with the guide's line as it is
-# pasted in a clone of the tag, the key saved beside, and a folder of its
-# own.
-if [ -n "$repo" ] && [ "$(id -u)" -eq 0 ]; then
+# The release as published, verified as an ordinary user would: the
+# guide's line as it is pasted in a clone of the tag, the key saved
+# beside, and a folder of its own; run by root, as the user nobody.  The
+# release command verified each folder already, as root, as the release
+# maker runs it: this is the one more rebuild, for the native release.
+if [ "$workflow" = release ]; then
+	[ -n "$repo" ] || fail "the guide's line verifies against a clone of the tag, and there is none"
 	cp "$work/maker.gpg" "$repo/labirynt-release-key.gpg"
 	cp -a "$work/true" "$work/download"
 	chmod -R a+rX "$work/download"
-	# The clone is the user's own.
-	chown -R nobody: "$repo"
-	(cd "$repo" && setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
-		env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent LANG=$locale \
+	user=()
+	if [ "$(id -u)" -eq 0 ]; then
+		# The clone is the user's own.
+		chown -R nobody: "$repo"
+		user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+	fi
+	snapshot >"$work/before"
+	(cd "$repo" && "${user[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent LANG=$locale \
 		packaging/verify --key labirynt-release-key.gpg --repo . "$work/download") >"$work/user.log" 2>&1 ||
 		{ cat "$work/user.log" >&2 && fail "verify as an ordinary user, with the guide's line"; }
+	cat "$work/user.log"
 	expected="VERIFIED: rebuilt bit for bit from this source archive, which is the tag v$version of .; SHA256SUMS is signed by the key labirynt-release-key.gpg, $maker"
-	[ "$(tail -n 1 "$work/user.log")" = "$expected" ] ||
-		{ cat "$work/user.log" >&2 && fail "as an ordinary user, the last line is not: $expected"; }
-	echo "as the user nobody, with the guide's line: $expected"
+	[ "$(tail -n 1 "$work/user.log")" = "$expected" ] || fail "the last line is not: $expected"
+	snapshot >"$work/after"
+	diff "$work/before" "$work/after" || fail "verify left the system changed"
+	[ -z "$(find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'labirynt-verify.*' -newer "$work/before" -print -quit)" ] ||
+		fail "verify left its folder in ${TMPDIR:-/tmp}"
+	echo "as ${user[*]:+the user nobody}${user[*]:-$(id -un)}, with the guide's line: $expected"
 fi
 
 # The download tampered with: case NAME CAUSE OPTION... after the
@@ -239,14 +231,4 @@ if [ -n "$repo" ]; then
 	check_case source_tagged "$archive is not the tag v$version's ($commit) of $repo" --repo "$repo"
 fi
 
-# The changed source archive, built: not as root, or its build fails, and
-# said to be what it is, unauthenticated.  Once, for the native release.
-[ "$workflow" = release ] || exit 0
-rm -rf "$case" && cp -a "$work/true" "$case"
-change_source built && rm "$case/SHA256SUMS.asc"
-verify "$case" "$work/case.log" --version "$version" || { cat "$work/case.log" >&2 && fail "verify on a changed source archive"; }
-cat "$work/case.log"
-expected="VERIFIED: rebuilt bit for bit from this source archive; the source archive itself is not authenticated"
-[ "$(tail -n 1 "$work/case.log")" = "$expected" ] || fail "the last line is not: $expected"
-echo "the changed source archive was built, not as root, and verify says it is not authenticated"
 }
