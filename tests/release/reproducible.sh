@@ -220,7 +220,7 @@ check_case source_signed "SHA256SUMS.asc is not a good signature of SHA256SUMS b
 check_case other_signer "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg ($maker)" "${key[@]}"
 check_case unsigned "a key was given, and the folder holds no SHA256SUMS.asc" "${key[@]}"
 check_case two_releases "the folder holds the source archive $name-0.0.1-source.tar.gz beside the record of $version: a release folder holds one release"
-check_case pinned "this system does not have 1 of the record's packages at its versions: verify installs nothing; install them (BUILDING.md, \"Verifying a release\"), or verify on the Debian release of the record"
+check_case pinned "this system does not have 1 of the record's packages at its versions: verify installs nothing; install them (RELEASING.md, \"Verifying a release\"), or verify on the Debian release of the record"
 grep '^  .*: the record has ' "$work/case.log"
 if grep -q '\.msi$' <<<"$files"; then
 	check_case manifest "$name.installer.yaml: its InstallerSha256 is not the line of $(grep '\.msi$' <<<"$files") in SHA256SUMS"
