@@ -78,8 +78,13 @@ mapfile -t files < <(cd "$tree" && find . -type f | sed 's|^\./||' | sort)
 for file in "${files[@]}"; do
 	[[ $file != */* ]] || { echo "msi.sh: $file: the tree must be flat" >&2 && exit 2; }
 done
+# A component's code is the same in every version: an upgrade installs
+# the new version over the old one's components and only then removes the
+# old product (see RemoveExistingProducts below), so what both hold, the
+# files and the PATH entry among them, stays in place instead of being
+# taken out and written again.
 guid() {
-	uuid5 $upgrade_code "component $1 $version"
+	uuid5 $upgrade_code "component $1"
 }
 shortcut() {
 	echo "<Shortcut Id=\"$1\" Name=\"$name\" Directory=\"ProgramMenuFolder\"" \
@@ -143,10 +148,11 @@ comments="Wyświetla labirynt 10 × 10 z pliku labirynt.txt jako tabelę z numer
 texts=(
 	MANUFACTURER "$publisher"
 	COMMENTS "$comments"
-	SHORTCUT 'Wiersz polecenia w folderze programu labirynt, z wyświetlonym przykładowym labiryntem'
+	SHORTCUT 'Otwiera wiersz polecenia w folderze programu labirynt i wyświetla przykładowy labirynt'
 	DOWNGRADE 'Zainstalowana jest już nowsza wersja programu labirynt. Aby zainstalować tę wersję, najpierw usuń tamtą w oknie „Ustawienia > Aplikacje”.'
 	USER_COPY_FIRST 'Program labirynt jest już zainstalowany tylko na twoim koncie, w folderze [USERCOPY]. Zanim zainstalujesz go dla wszystkich użytkowników, usuń tamtą kopię w oknie „Ustawienia > Aplikacje”.'
-	MACHINE_COPY_FIRST 'Program labirynt jest już zainstalowany dla wszystkich użytkowników tego komputera, w folderze [MACHINECOPY], więc możesz go używać bez instalowania. Nowszą wersję instaluje administrator, dodając do polecenia ALLUSERS=1. Aby zainstalować program tylko na swoim koncie, najpierw usuń tamtą kopię.'
+	MACHINE_COPY_FIRST 'Program labirynt jest już zainstalowany dla wszystkich użytkowników tego komputera (folder [MACHINECOPY]), więc możesz go od razu używać. Nowszą wersję może zainstalować tylko administrator.'
+	FOLDER_NOT_USED 'Instalator nie odczytał z polecenia folderu, w którym ma zainstalować program, więc niczego nie zainstalował. Podaj folder jako INSTALLDIR= i usuń z polecenia MSIINSTALLPERUSER=.'
 )
 
 # -f: a clock that stands still; faketime alone starts it there and lets it
@@ -204,7 +210,7 @@ queries+=(
 		VALUES ('UserFolder', 'UserFiles', 'USERFOLDER', 2)"
 	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
 		VALUES ('UserPrograms', 'UserFiles', 'UserPrograms', 2)"
-	"UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;USERCOPY;MACHINECOPY'
+	"UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;USERCOPY;MACHINECOPY;USERPRODUCT;MACHINEPRODUCT'
 		WHERE \`Property\` = 'SecureCustomProperties'"
 	"DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'"
 	"INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`)
@@ -212,10 +218,16 @@ queries+=(
 	"UPDATE \`Property\` SET \`Value\` = '${texts[1]}' WHERE \`Value\` = 'MANUFACTURER'"
 	"UPDATE \`Property\` SET \`Value\` = '${texts[3]}' WHERE \`Value\` = 'COMMENTS'"
 	"UPDATE \`Shortcut\` SET \`Description\` = '${texts[5]}' WHERE \`Description\` = 'SHORTCUT'"
+	"UPDATE \`CustomAction\` SET \`Target\` = '' WHERE \`Target\` = 'USERSCOPE'"
+	"INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Target\`)
+		VALUES ('FolderRefused', 19, '[REFUSAL]')"
+	"INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`)
+		VALUES ('FolderRefused', 'REFUSAL', 1004)"
+	"UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 6650 WHERE \`Action\` = 'RemoveExistingProducts'"
 )
 queries+=("UPDATE \`LaunchCondition\` SET \`Description\` = '${texts[7]}'
 	WHERE \`Description\` = '${texts[6]}'")
-for ((i = 8; i < ${#texts[@]}; i += 2)); do
+for ((i = 6; i < ${#texts[@]}; i += 2)); do
 	queries+=("UPDATE \`CustomAction\` SET \`Target\` = '${texts[i + 1]}'
 		WHERE \`Target\` = '${texts[i]}'")
 done
