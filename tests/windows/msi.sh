@@ -16,7 +16,20 @@
 #              it replaces that copy in its folder
 #   mixed      an earlier version for the user, then the release for every
 #              user: stops (1603), naming the user's copy, in the log too
-#   downgrade  the release, then an earlier version: refused
+#   downgrade  the release, then an earlier version: refused, the
+#              refusal in the log
+#   removal    each way of removing a copy, in each scope, with ALLUSERS=1
+#              on the command line and without, one after another in one
+#              prefix, each row's end the next one's start: Settings'
+#              uninstall command, /x with the package, /x with the product
+#              code, the guide's command for the teacher; each removes
+#              everything the install made, or (the teacher's, for a
+#              pupil's copy) changes nothing; and the guide's repair, which
+#              brings back a deleted labirynt.exe in either scope
+#   path       PATHs that end in ";" and PATHs that do not, in each scope,
+#              the teacher's with a folder of its own kept over an upgrade:
+#              install, upgrade, remove, install again; the folder is on
+#              PATH once, and no more than one empty entry is added
 #
 # usage: msi.sh CASE PACKAGES SOURCE EXPECTED VERSION PUBLISHER CMAKE WINE WINEBOOT WINESERVER
 #   PACKAGES   the release's folder, with the .msi and the zip
@@ -287,21 +300,22 @@ all_entry=$program_data'\Microsoft\Windows\Start Menu\Programs\labirynt.lnk'
 # backslash, as the guide gives it; Windows Installer adds it.
 chosen="C:\\Programy\\labirynt\\"
 
-# The guide's removal for the teacher, whatever version is installed (it
-# reads the product code that the install wrote beside its folder), with
-# the line that shows its result.  Run from a batch file, where the
-# variable of for is written %%p: typed into a console read from here,
-# the programs it starts would read the lines after it as their input.
+# The guides' removal for the teacher, whatever version is installed (it
+# reads the product code that the install wrote beside its folder), as
+# the guides give it for a batch file, where the variable of for is
+# written %%p, and the line that shows its result.  (Typed into a console
+# read from here, the programs it starts would read the lines after it as
+# their input.)  The guides are not read: this is their command, kept in
+# step with them by hand.
+teacher_command='for /f "tokens=3" %%p in ('"'"'reg query HKLM\Software\labirynt /v ProductCode'"'"') do start /wait msiexec /x %%p /qn'
+teacher_result() {
+	printf '@%s\r\n@echo result %%errorlevel%%\r\n' "$teacher_command" >"$WINEPREFIX/drive_c/teacher.cmd"
+	status=$(win cmd /c 'C:\teacher.cmd' | tr -d '\r' | sed -n 's/^result //p')
+	echo "the teacher's removal: $teacher_command: $status"
+}
 teacher_removes() {
-	local command result
-	command=$(sed -n 's/^    \(for \/f .*msiexec \/x .*\)$/\1/p' "$source/README.md")
-	if [ -z "$command" ] || [ "$(wc -l <<<"$command")" -ne 1 ]; then
-		fail "README.md has no one removal command for the teacher"
-	fi
-	printf '@%s\r\n@echo result %%errorlevel%%\r\n' "${command//%p/%%p}" >"$WINEPREFIX/drive_c/teacher.cmd"
-	result=$(win cmd /c 'C:\teacher.cmd' | tr -d '\r' | sed -n 's/^result //p')
-	echo "the teacher's removal: $command: $result"
-	[ "$result" = 0 ] || fail "the teacher's removal printed '$result', not 0"
+	teacher_result
+	[ "$status" = 0 ] || fail "the teacher's removal printed '$status', not 0"
 	[ ! -e "$(unix_path "$1")" ] || fail "$1 is still there"
 	same_entries "the system's" "$system_before" "$(path_of "$system_env")"
 	! apps | grep -q '^ *DisplayName *REG_SZ *labirynt$' || fail "still listed in Settings > Apps"
@@ -309,7 +323,138 @@ teacher_removes() {
 	echo "removed by the teacher's command: $1, its PATH entry, its listing, its Start-menu entry"
 }
 
+# Nothing of a copy in $1 is left after the way of removing it $2: its
+# folder, its PATH entry, its keys under HKCU and HKLM, its listing in
+# Settings, its Start-menu entries.
+nothing_left() {
+	local folder=$1 way=$2 key lnk
+	[ ! -e "$(unix_path "$folder")" ] || fail "$way: $folder is still there"
+	same_entries "$way: the user's" "$user_before" "$(path_of "$user_env")"
+	same_entries "$way: the system's" "$system_before" "$(path_of "$system_env")"
+	for key in 'HKCU\Software\labirynt' 'HKLM\Software\labirynt'; do
+		! win reg query "$key" >/dev/null || fail "$way: $key is still there"
+	done
+	! apps | grep -q '^ *DisplayName *REG_SZ *labirynt$' || fail "$way: still listed in Settings > Apps"
+	for lnk in "$user_entry" "$all_entry"; do
+		[ ! -e "$(unix_path "$lnk")" ] || fail "$way: $lnk is still there"
+	done
+	echo "$way: removed $folder, its PATH entry, its keys, its listing, its Start-menu entry"
+}
+# The guides' repair, run by the copy's owner, with the scope given or
+# not ($1): labirynt.exe, deleted, is back.
+repaired() {
+	local exe
+	exe=$(unix_path "$folder")/labirynt.exe
+	rm -f "$exe"
+	msiexec /i 'C:\labirynt.msi' REINSTALL=ALL REINSTALLMODE=amus "$@"
+	[ "$status" -eq 0 ] || fail "the repair failed"
+	cmp "$exe" "$work/zip/labirynt.exe" || fail "the repair did not bring back labirynt.exe"
+	echo "repaired: labirynt.exe is back in $folder"
+}
+# The empty entries of a PATH.
+empty_entries() {
+	tr ';' '\n' <<<"$1" | grep -c '^$'
+}
+
 case $case in
+removal)
+	# Settings' command, as the product registered it.
+	uninstall=
+	installed=false
+	for scope in user machine; do
+		if [ $scope = user ]; then
+			folder=$for_user install=()
+		else
+			folder=$for_all install=(ALLUSERS=1)
+		fi
+		for way in teacher settings package code; do
+			for given in '' ALLUSERS=1; do
+				row="$scope, $way${given:+, $given}"
+				if ! $installed; then
+					msiexec /i 'C:\labirynt.msi' "${install[@]}"
+					[ "$status" -eq 0 ] || fail "$row: the install failed"
+					installed_in "$folder" "${scope/machine/system}"
+					installed=true
+				fi
+				# Each scope's repair, with and without ALLUSERS=1.
+				[ $way != settings ] || repaired ${given:+"$given"}
+				case $way in
+				settings)
+					uninstall=$(apps | sed -n 's/^ *UninstallString *REG_[A-Z_]* *//p' | head -n 1)
+					[[ $uninstall =~ ^MsiExec\.exe\ /X\{ ]] || fail "$row: Settings' command is '$uninstall'"
+					# shellcheck disable=SC2086 # the command's words, as Windows splits them
+					msiexec $uninstall ${given:+"$given"}
+					;;
+				package) msiexec /x 'C:\labirynt.msi' ${given:+"$given"} ;;
+				code) msiexec /x "$product_code" ${given:+"$given"} ;;
+				teacher)
+					# A batch file takes no ALLUSERS: the row runs once.
+					[ -z "$given" ] || continue
+					teacher_result
+					;;
+				esac
+				if [ $scope = user ] && [ $way = teacher ]; then
+					# A pupil's copy is not the teacher's to see.
+					[ "$status" = 2 ] || fail "$row: the teacher's removal printed '$status', not 2"
+					installed_in "$folder" user
+					echo "$row: nothing installed for every user (2); the pupil's copy is untouched"
+					continue
+				fi
+				[ "$status" = 0 ] || fail "$row: exit status $status"
+				nothing_left "$folder" "$row"
+				installed=false
+			done
+		done
+	done
+	# Nothing left to remove: the teacher's command says so.
+	teacher_result
+	[ "$status" = 2 ] || fail "nothing installed: the teacher's removal printed '$status', not 2"
+	;;
+path)
+	earlier
+	user_first=$user_before system_first=$system_before
+	for scope in user machine; do
+		for ending in ';' ''; do
+			if [ $scope = user ]; then
+				env=$user_env value=$user_first$ending folder=$for_user install=()
+			else
+				env=$system_env value=$system_first$ending folder=$chosen install=(ALLUSERS=1)
+			fi
+			win reg add "$env" /v PATH /t REG_EXPAND_SZ /d "$value" /f >/dev/null || fail "cannot set $env"
+			before=$(path_of "$env") || fail "cannot read $env"
+			if [ $scope = user ]; then user_before=$before; else system_before=$before; fi
+			echo "$scope's PATH: '$before'"
+			# The first install names the teacher's folder; the upgrade
+			# and the install after the removal keep or name it the same.
+			given=()
+			[ $scope = user ] || given=("INSTALLDIR=${chosen%\\}")
+			msiexec /i 'C:\earlier.msi' "${install[@]}" "${given[@]}"
+			[ "$status" -eq 0 ] || fail "version $earlier_version did not install"
+			installed_in "$folder" "${scope/machine/system}"
+			msiexec /i 'C:\labirynt.msi' "${install[@]}"
+			[ "$status" -eq 0 ] || fail "the upgrade failed"
+			listed_once "$shown"
+			installed_in "$folder" "${scope/machine/system}"
+			msiexec /x 'C:\labirynt.msi'
+			[ "$status" -eq 0 ] || fail "the removal failed"
+			nothing_left "$folder" "$scope's removal"
+			msiexec /i 'C:\labirynt.msi' "${install[@]}" "${given[@]}"
+			[ "$status" -eq 0 ] || fail "the install after the removal failed"
+			installed_in "$folder" "${scope/machine/system}"
+			after=$(path_of "$env") || fail "cannot read $env"
+			echo "$scope's PATH, after an install, an upgrade, a removal, an install: '$after'"
+			[ "$(empty_entries "$after")" -le $(($(empty_entries "$before") + 1)) ] ||
+				fail "empty entries pile up in '$after'"
+			msiexec /x "$product_code"
+			[ "$status" -eq 0 ] || fail "the last removal failed"
+			nothing_left "$folder" "$scope's last removal"
+			# Wine leaves the separator of the entry it removes: that is
+			# where the next cycle starts.
+			user_before=$(path_of "$user_env") system_before=$(path_of "$system_env") ||
+				fail "cannot read the PATHs"
+		done
+	done
+	;;
 user)
 	msiexec /i 'C:\labirynt.msi'
 	[ "$status" -eq 0 ] || fail "the install for the user failed"
@@ -348,10 +493,10 @@ upgrade)
 	msiexec /i 'C:\labirynt.msi'
 	[ "$status" -eq 0 ] || fail "the upgrade failed"
 	listed_once "$shown"
-	# Not run by name here: Wine's installer leaves the separator of the
-	# entry it took out, and Wine's cmd, unlike Windows', stops searching
-	# the PATH at that empty entry.
+	# The upgrade leaves the PATH entry where it was, with no empty entry
+	# before it, at which Wine's cmd, unlike Windows', would stop searching.
 	installed_in "$for_user" user
+	runs_by_name
 	removed_from "$for_user"
 	;;
 upgrade_all_users)
@@ -383,7 +528,7 @@ downgrade)
 	msiexec /i 'C:\labirynt.msi'
 	[ "$status" -eq 0 ] || fail "the release did not install"
 	msiexec /i 'C:\earlier.msi'
-	[ "$status" -eq 1603 ] || fail "version $earlier_version over $version: exit status $status, not 1603"
+	refused NewerFirst ''
 	msiinfo export "$WINEPREFIX/drive_c/earlier.msi" LaunchCondition | tr -d '\r' |
 		grep -q $'^NOT WIX_DOWNGRADE_DETECTED\tZainstalowana jest już nowsza wersja programu labirynt' ||
 		fail "the refusal has no message"
