@@ -342,6 +342,8 @@ mv "$dist/$archive.$format" ${msi:+"$dist/$msi"} "$dist/$record" "$out/"
 
 (cd "$out" && sha256sum -- * >"$stage/SHA256SUMS" && mv "$stage/SHA256SUMS" .)
 # The Windows release's winget manifest, of the installer as SHA256SUMS
-# lists it, at the address the release maker gives (LABIRYNT_INSTALLER_URL).
-[ -z "$msi" ] || bash "$source/packaging/winget.sh" "$out" ${LABIRYNT_INSTALLER_URL:+"$LABIRYNT_INSTALLER_URL"} >/dev/null
+# lists it, at the address the release maker gives (LABIRYNT_INSTALLER_URL);
+# without an address, none, as winget could not download the installer.
+[ -z "$msi" ] || [ -z "${LABIRYNT_INSTALLER_URL:-}" ] ||
+	bash "$source/packaging/winget.sh" "$out" "$LABIRYNT_INSTALLER_URL" >/dev/null
 (cd "$out" && find . -maxdepth 1 -type f -printf "%f %s bytes\n" | sort)

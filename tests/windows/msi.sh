@@ -409,6 +409,33 @@ removal)
 	# Nothing left to remove: the teacher's command says so.
 	teacher_result
 	[ "$status" = 2 ] || fail "nothing installed: the teacher's removal printed '$status', not 2"
+
+	# winget install --location C:\Narzedzia\winget, in each scope: the
+	# command winget forms for an .msi from the manifest, its silent and
+	# log switches, then the installer's switches of that scope, with
+	# <INSTALLPATH> the folder given, run as winget runs it, a command
+	# line of its own.
+	if ! { mkdir "$work/winget" && cp "$packages/$msi" "$packages/SHA256SUMS" "$work/winget/" &&
+		bash "$source/packaging/winget.sh" "$work/winget" "https://example.org/$msi" >/dev/null; }; then
+		fail "winget.sh wrote no manifest"
+	fi
+	location='C:\Narzedzia\winget'
+	manifest=$(printf '%s\n' "$work"/winget/*.installer.yaml)
+	for scope in user machine; do
+		switches=$(awk -v scope="$scope" '/^  - / { on = 0 } /^    Scope: / { on = ($2 == scope) }
+			on && /^      (Custom|InstallLocation): / { sub(/^ *[A-Za-z]+: /, ""); print }' "$manifest" |
+			sed -e "s/^'\(.*\)'\$/\1/" -e "s/''/'/g" | sort | paste -sd ' ')
+		[[ $switches == *'INSTALLDIR="<INSTALLPATH>"'* ]] || fail "winget's $scope installer: no INSTALLDIR in '$switches'"
+		line='msiexec.exe /i C:\labirynt.msi /quiet /norestart /log "C:\winget.log" '${switches//<INSTALLPATH>/"$location"}
+		printf '@%s\r\n@echo result %%errorlevel%%\r\n' "$line" >"$WINEPREFIX/drive_c/winget.cmd"
+		status=$(win cmd /c 'C:\winget.cmd' | tr -d '\r' | sed -n 's/^result //p')
+		echo "winget, $scope: $line: $status"
+		[ "$status" = 0 ] || fail "winget's command for the $scope failed"
+		installed_in "$location\\" "${scope/machine/system}"
+		msiexec /x "$product_code"
+		[ "$status" -eq 0 ] || fail "the removal of winget's $scope copy failed"
+		nothing_left "$location\\" "winget's $scope copy"
+	done
 	;;
 path)
 	earlier
