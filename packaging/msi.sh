@@ -116,6 +116,19 @@ shortcut() {
 		echo '</Component>'
 	done
 	echo '</DirectoryRef>'
+	# The folder that the install made for the program's folder, if it
+	# made one, for each scope: its component, kept by its value under
+	# HKCU or HKLM, takes it away, empty, with the program.
+	echo '<DirectoryRef Id="UserPrograms">'
+	echo "<Component Id=\"UserParent\" Guid=\"$(guid UserParent)\" Win64=\"yes\">"
+	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"MadeFolder\" Type=\"string\" Value=\"[UserPrograms]\" KeyPath=\"yes\"/>"
+	echo '</Component>'
+	echo '</DirectoryRef>'
+	echo '<DirectoryRef Id="MACHINEPARENT">'
+	echo "<Component Id=\"MachineParent\" Guid=\"$(guid MachineParent)\" Win64=\"yes\">"
+	echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\$name\" Name=\"MadeFolder\" Type=\"string\" Value=\"[MACHINEPARENT]\" KeyPath=\"yes\"/>"
+	echo '</Component>'
+	echo '</DirectoryRef>'
 	echo '<DirectoryRef Id="ProgramMenuFolder">'
 	echo "<Component Id=\"MachineShortcut\" Guid=\"$(guid MachineShortcut)\" Win64=\"yes\">"
 	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"Shortcut\" Type=\"string\" Value=\"[MACHINEFOLDER]\" KeyPath=\"yes\"/>"
@@ -124,6 +137,7 @@ shortcut() {
 	echo '</DirectoryRef>'
 	echo '<ComponentGroup Id="Files">'
 	echo '<ComponentRef Id="UserFiles"/><ComponentRef Id="MachineScope"/><ComponentRef Id="MachineShortcut"/>'
+	echo '<ComponentRef Id="UserParent"/><ComponentRef Id="MachineParent"/>'
 	for file in "${files[@]}"; do
 		echo "<ComponentRef Id=\"M.${file//[^A-Za-z0-9_.]/_}\"/>"
 	done
@@ -206,6 +220,22 @@ queries+=(
 	"UPDATE \`Component\` SET \`Condition\` = 'NOT ALLUSERS' WHERE \`Directory_\` = 'USERFOLDER'"
 	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS' WHERE \`Directory_\` = 'MACHINEFOLDER'"
 	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS' WHERE \`Component\` = 'MachineShortcut'"
+	"UPDATE \`Component\` SET \`Condition\` = 'NOT ALLUSERS AND (USERMADE OR (INSTALLDIR AND NOT PARENTTHERE) OR (NOT INSTALLDIR AND NOT USERCOPY AND NOT PROGRAMSTHERE))'
+		WHERE \`Component\` = 'UserParent'"
+	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS AND (MACHINEMADE OR (INSTALLDIR AND NOT PARENTTHERE))'
+		WHERE \`Component\` = 'MachineParent'"
+	'CREATE TABLE `DrLocator` (`Signature_` CHAR(72) NOT NULL, `Parent` CHAR(72),
+		`Path` CHAR(255), `Depth` SHORT PRIMARY KEY `Signature_`, `Parent`, `Path`)'
+	"INSERT INTO \`DrLocator\` (\`Signature_\`, \`Path\`, \`Depth\`)
+		VALUES ('ParentThere', '[INSTALLDIR]\\..', 0)"
+	"INSERT INTO \`DrLocator\` (\`Signature_\`, \`Path\`, \`Depth\`)
+		VALUES ('ProgramsThere', '[LocalAppDataFolder]Programs', 0)"
+	"INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) VALUES ('PARENTTHERE', 'ParentThere')"
+	"INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) VALUES ('PROGRAMSTHERE', 'ProgramsThere')"
+	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
+		VALUES ('UserParent', 'UserParent', 'UserPrograms', 2)"
+	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
+		VALUES ('MachineParent', 'MachineParent', 'MACHINEPARENT', 2)"
 	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
 		VALUES ('UserFolder', 'UserFiles', 'USERFOLDER', 2)"
 	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)

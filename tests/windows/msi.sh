@@ -326,9 +326,18 @@ teacher_removes() {
 # Nothing of a copy in $1 is left after the way of removing it $2: its
 # folder, its PATH entry, its keys under HKCU and HKLM, its listing in
 # Settings, its Start-menu entries.
+# The folder that holds the program's folder goes too, where the install
+# made it, and stays where it was there before: in $parents_there.
+parents_there=
 nothing_left() {
-	local folder=$1 way=$2 key lnk
+	local folder=$1 way=$2 key lnk parent
 	[ ! -e "$(unix_path "$folder")" ] || fail "$way: $folder is still there"
+	parent=${folder%\\} parent=${parent%\\*}
+	if grep -qxiF "$parent" <<<"$parents_there"; then
+		[ -d "$(unix_path "$parent")" ] || fail "$way: $parent, which was there before, is gone"
+	else
+		[ ! -e "$(unix_path "$parent")" ] || fail "$way: $parent, which the install made, is still there"
+	fi
 	same_entries "$way: the user's" "$user_before" "$(path_of "$user_env")"
 	same_entries "$way: the system's" "$system_before" "$(path_of "$system_env")"
 	for key in 'HKCU\Software\labirynt' 'HKLM\Software\labirynt'; do
@@ -358,6 +367,8 @@ empty_entries() {
 
 case $case in
 removal)
+	[ ! -e "$(unix_path "$local_app_data\\Programs")" ] || fail "a new prefix has $local_app_data\\Programs already"
+	parents_there=$program_files
 	# Settings' command, as the product registered it.
 	uninstall=
 	installed=false
@@ -420,6 +431,9 @@ removal)
 		fail "winget.sh wrote no manifest"
 	fi
 	location='C:\Narzedzia\winget'
+	# A folder of the teacher's, there before, empty.
+	mkdir "$WINEPREFIX/drive_c/Narzedzia" || fail "cannot make C:\Narzedzia"
+	parents_there+=$'\n''C:\Narzedzia'
 	manifest=$(printf '%s\n' "$work"/winget/*.installer.yaml)
 	for scope in user machine; do
 		switches=$(awk -v scope="$scope" '/^  - / { on = 0 } /^    Scope: / { on = ($2 == scope) }
@@ -440,6 +454,7 @@ removal)
 path)
 	earlier
 	user_first=$user_before system_first=$system_before
+	parents_there=$program_files
 	for scope in user machine; do
 		for ending in ';' ''; do
 			if [ $scope = user ]; then

@@ -113,10 +113,11 @@ while IFS=$'\037' read -r component _ directory attributes condition keypath; do
 	if [ -n "$own_data" ] && [ "$condition" != "NOT ALLUSERS" ]; then
 		fail "ICE91: $component puts files or shortcuts in $directory, a folder of the user's own, under the condition '$condition'"
 	fi
-	# Each scope's components, by their conditions.
+	# Each scope's components, by their conditions (the folder that an
+	# install made, kept by a condition of its own besides the scope's).
 	case $condition in
-	"NOT ALLUSERS") [ ${#machine[@]} -eq 0 ] || fail "$component, for the user alone, holds the machine's ${machine[*]}" ;;
-	ALLUSERS) ;;
+	"NOT ALLUSERS" | "NOT ALLUSERS AND ("*")") [ ${#machine[@]} -eq 0 ] || fail "$component, for the user alone, holds the machine's ${machine[*]}" ;;
+	ALLUSERS | "ALLUSERS AND ("*")") ;;
 	*) fail "$component belongs to no scope: its condition is '$condition'" ;;
 	esac
 	# A 64-bit package: each component is 64-bit (256), so that HKLM\Software
