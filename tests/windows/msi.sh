@@ -7,11 +7,13 @@
 #              Polish, with its icon and folder; Settings' uninstall
 #              command removes the program and its PATH entry alone
 #   all_users  the same for every user (ALLUSERS=1), as a school deploys
-#              it, into a folder given as INSTALLDIR, and removed with the
-#              guide's command for the teacher, which names no version:
-#              the folder goes too
+#              it with the English guide's command, into the folder that
+#              it gives as INSTALLDIR, and removed with the guide's command
+#              for the teacher, which names no version: the folder goes
+#              too, and the one that the install made to hold it
 #   upgrade    an earlier version, built here, then the release: one copy
-#   upgrade_all_users  the same for every user: the release without
+#   upgrade_all_users  the same for every user, the earlier version
+#              installed with the Polish guide's command: the release without
 #              ALLUSERS=1 stops, naming the copy for every user; with it,
 #              it replaces that copy in its folder
 #   mixed      an earlier version for the user, then the release for every
@@ -300,6 +302,25 @@ all_entry=$program_data'\Microsoft\Windows\Start Menu\Programs\labirynt.lnk'
 # backslash, as the guide gives it; Windows Installer adds it.
 chosen="C:\\Programy\\labirynt\\"
 
+# The guides' commands for the teacher and for a repair, each guide's own
+# example folder on C:, kept here in step with the guides by hand, and run
+# as the guides show them: from a batch file in the folder the installer
+# was downloaded to, under its release name, the version in place of
+# VERSION (WERSJA), the line that prints the result after them.
+guide_install_en='start /wait msiexec /i labirynt-VERSION-win64.msi ALLUSERS=1 INSTALLDIR="C:\Tools\labirynt" /qn'
+guide_install_pl='start /wait msiexec /i labirynt-WERSJA-win64.msi ALLUSERS=1 INSTALLDIR="C:\Programy\labirynt" /qn'
+guide_repair='start /wait msiexec /i labirynt-VERSION-win64.msi REINSTALL=ALL REINSTALLMODE=amus /qn'
+downloads=$(unix_path "$(win cmd /c echo %USERPROFILE% | tr -d '\r')\\Downloads")
+{ mkdir -p "$downloads" && cp "$packages/$msi" "$downloads/"; } || fail "cannot put $msi into the downloads"
+guide_runs() {
+	local command=$1 release=$2
+	command=${command//VERSION/$release} command=${command//WERSJA/$release}
+	printf '@cd /d "%%USERPROFILE%%\\Downloads"\r\n@%s\r\n@echo result %%errorlevel%%\r\n' "$command" \
+		>"$WINEPREFIX/drive_c/guide.cmd"
+	status=$(win cmd /c 'C:\guide.cmd' | tr -d '\r' | sed -n 's/^result //p')
+	echo "the guide's $command: $status"
+}
+
 # The guides' removal for the teacher, whatever version is installed (it
 # reads the product code that the install wrote beside its folder), as
 # the guides give it for a batch file, where the variable of for is
@@ -316,11 +337,7 @@ teacher_result() {
 teacher_removes() {
 	teacher_result
 	[ "$status" = 0 ] || fail "the teacher's removal printed '$status', not 0"
-	[ ! -e "$(unix_path "$1")" ] || fail "$1 is still there"
-	same_entries "the system's" "$system_before" "$(path_of "$system_env")"
-	! apps | grep -q '^ *DisplayName *REG_SZ *labirynt$' || fail "still listed in Settings > Apps"
-	[ ! -e "$(unix_path "$all_entry")" ] || fail "the Start-menu entry is still there"
-	echo "removed by the teacher's command: $1, its PATH entry, its listing, its Start-menu entry"
+	nothing_left "$1" "the teacher's removal"
 }
 
 # Nothing of a copy in $1 is left after the way of removing it $2: its
@@ -355,8 +372,8 @@ repaired() {
 	local exe
 	exe=$(unix_path "$folder")/labirynt.exe
 	rm -f "$exe"
-	msiexec /i 'C:\labirynt.msi' REINSTALL=ALL REINSTALLMODE=amus "$@"
-	[ "$status" -eq 0 ] || fail "the repair failed"
+	guide_runs "${guide_repair% /qn}${1:+ $1} /qn" "$version"
+	[ "$status" = 0 ] || fail "the repair failed"
 	cmp "$exe" "$work/zip/labirynt.exe" || fail "the repair did not bring back labirynt.exe"
 	echo "repaired: labirynt.exe is back in $folder"
 }
@@ -510,8 +527,9 @@ user)
 	[ ! -e "$(unix_path "$user_entry")" ] || fail "the Start-menu entry is still there"
 	;;
 all_users)
-	msiexec /i 'C:\labirynt.msi' ALLUSERS=1 "INSTALLDIR=${chosen%\\}"
-	[ "$status" -eq 0 ] || fail "the install for all users failed"
+	chosen="C:\\Tools\\labirynt\\"
+	guide_runs "$guide_install_en" "$version"
+	[ "$status" = 0 ] || fail "the install for all users failed"
 	installed_in "$chosen" system
 	runs_by_name
 	listed_once "$shown"
@@ -543,8 +561,9 @@ upgrade)
 	;;
 upgrade_all_users)
 	earlier
-	msiexec /i 'C:\earlier.msi' ALLUSERS=1 "INSTALLDIR=${chosen%\\}"
-	[ "$status" -eq 0 ] || fail "version $earlier_version did not install for all users"
+	cp "$WINEPREFIX/drive_c/earlier.msi" "$downloads/labirynt-$earlier_version-win64.msi" || exit 1
+	guide_runs "$guide_install_pl" "$earlier_version"
+	[ "$status" = 0 ] || fail "version $earlier_version did not install for all users"
 	msiexec /i 'C:\labirynt.msi'
 	refused MachineCopyFirst "$chosen"
 	listed_once "$earlier_version"
