@@ -185,7 +185,14 @@ clock=(faketime -f "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
 # - PATH: the installer's own Environment table appends ([~];) the folder
 #   to the user's PATH (=-PATH) or the system's (=-*PATH), and on removal
 #   takes out that part and nothing else (the - of =-);
-# - which scope each component belongs to: a component condition;
+# - which scope each component belongs to: a component condition (and
+#   for the folder that an install made to hold the program's folder, a
+#   condition that keeps it to an install that made it);
+# - the folder searches that tell whether that folder was there before;
+# - the emptied ALLUSERS of a removal or repair of a copy for the user,
+#   and the error that stops an install whose folder given was not used;
+# - an upgrade that removes the earlier version after installing over it
+#   (InstallExecute, then RemoveExistingProducts);
 # - the two folders that the install for the user makes in the user's
 #   profile, removed with it (RemoveFile, for roaming profiles);
 # - the properties that the search and the command line set, passed on
@@ -253,7 +260,8 @@ queries+=(
 		VALUES ('FolderRefused', 19, '[REFUSAL]')"
 	"INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`)
 		VALUES ('FolderRefused', 'REFUSAL', 1004)"
-	"UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 6650 WHERE \`Action\` = 'RemoveExistingProducts'"
+	"INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('InstallExecute', 6500)"
+	"UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 6550 WHERE \`Action\` = 'RemoveExistingProducts'"
 )
 queries+=("UPDATE \`LaunchCondition\` SET \`Description\` = '${texts[7]}'
 	WHERE \`Description\` = '${texts[6]}'")

@@ -377,6 +377,10 @@ repaired() {
 	cmp "$exe" "$work/zip/labirynt.exe" || fail "the repair did not bring back labirynt.exe"
 	echo "repaired: labirynt.exe is back in $folder"
 }
+# The last lines of the installer's log, for a failure that needs them.
+log_end() {
+	iconv -f CP1250 -t UTF-8 "$WINEPREFIX/drive_c/msiexec.log" 2>/dev/null | tr -d '\r' | tail -n 40
+}
 # The empty entries of a PATH.
 empty_entries() {
 	tr ';' '\n' <<<"$1" | grep -c '^$'
@@ -428,7 +432,7 @@ removal)
 					echo "$row: nothing installed for every user (2); the pupil's copy is untouched"
 					continue
 				fi
-				[ "$status" = 0 ] || fail "$row: exit status $status"
+				[ "$status" = 0 ] || fail "$row: exit status $status; the log ends:"$'\n'"$(log_end)"
 				nothing_left "$folder" "$row"
 				installed=false
 			done
@@ -467,6 +471,26 @@ removal)
 		[ "$status" -eq 0 ] || fail "the removal of winget's $scope copy failed"
 		nothing_left "$location\\" "winget's $scope copy"
 	done
+
+	# A folder given is used, whatever else the command line gives, or
+	# the install stops.  Typed as Windows Installer's documentation types
+	# MSIINSTALLPERUSER="" for every user, Wine's msiexec reads the next
+	# property as its value, and INSTALLDIR is lost: the installer stops.
+	printf '@%s\r\n@echo result %%errorlevel%%\r\n' \
+		'msiexec /i C:\labirynt.msi /qn ALLUSERS=1 MSIINSTALLPERUSER="" INSTALLDIR=C:\Narzedzia\inny /l*v C:\msiexec.log' \
+		>"$WINEPREFIX/drive_c/folder.cmd"
+	status=$(win cmd /c 'C:\folder.cmd' | tr -d '\r' | sed -n 's/^result //p')
+	[ "$status" != 67 ] || status=1603
+	refused PropertySwallowed ''
+	for folder in "C:\\Narzedzia\\inny\\" "$for_all" "$for_user"; do
+		[ ! -e "$(unix_path "$folder")" ] || fail "$folder was made all the same"
+	done
+	! apps | grep -q '^ *DisplayName *REG_SZ *labirynt$' || fail "listed in Settings > Apps all the same"
+	msiexec /i 'C:\labirynt.msi' ALLUSERS=2 'INSTALLDIR=C:\Narzedzia\dwa'
+	[ "$status" -eq 0 ] || fail "the install with ALLUSERS=2 failed"
+	installed_in "C:\\Narzedzia\\dwa\\" system
+	msiexec /x "$product_code"
+	nothing_left "C:\\Narzedzia\\dwa\\" "ALLUSERS=2's copy"
 	;;
 path)
 	earlier
