@@ -231,8 +231,8 @@ queries+=(
 		WHERE \`Component\` = 'UserParent'"
 	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS AND (MACHINEMADE OR (INSTALLDIR AND NOT PARENTTHERE))'
 		WHERE \`Component\` = 'MachineParent'"
-	'CREATE TABLE `DrLocator` (`Signature_` CHAR(72) NOT NULL, `Parent` CHAR(72),
-		`Path` CHAR(255), `Depth` SHORT PRIMARY KEY `Signature_`, `Parent`, `Path`)'
+	"CREATE TABLE \`DrLocator\` (\`Signature_\` CHAR(72) NOT NULL, \`Parent\` CHAR(72),
+		\`Path\` CHAR(255), \`Depth\` SHORT PRIMARY KEY \`Signature_\`, \`Parent\`, \`Path\`)"
 	"INSERT INTO \`DrLocator\` (\`Signature_\`, \`Path\`, \`Depth\`)
 		VALUES ('ParentThere', '[INSTALLDIR]\\..', 0)"
 	"INSERT INTO \`DrLocator\` (\`Signature_\`, \`Path\`, \`Depth\`)
