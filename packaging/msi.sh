@@ -193,8 +193,9 @@ clock=(faketime -f "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
 #   and the error that stops an install whose folder given was not used;
 # - an upgrade that removes the earlier version after installing over it
 #   (InstallExecute, then RemoveExistingProducts);
-# - the two folders that the install for the user makes in the user's
-#   profile, removed with it (RemoveFile, for roaming profiles);
+# - the program's folder in the user's profile, removed with it, and
+#   Programs above it where the install made it (RemoveFile, for roaming
+#   profiles; a Programs folder that was there stays);
 # - the properties that the search and the command line set, passed on
 #   to an install for every user;
 # - same-version upgrades, so that a release and a dev build of it, which
@@ -245,9 +246,7 @@ queries+=(
 		VALUES ('MachineParent', 'MachineParent', 'MACHINEPARENT', 2)"
 	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
 		VALUES ('UserFolder', 'UserFiles', 'USERFOLDER', 2)"
-	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
-		VALUES ('UserPrograms', 'UserFiles', 'UserPrograms', 2)"
-	"UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;USERCOPY;MACHINECOPY;USERPRODUCT;MACHINEPRODUCT'
+	"UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;USERCOPY;MACHINECOPY;USERPRODUCT;MACHINEPRODUCT;USERMADE;MACHINEMADE;PARENTTHERE;PROGRAMSTHERE'
 		WHERE \`Property\` = 'SecureCustomProperties'"
 	"DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'"
 	"INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`)

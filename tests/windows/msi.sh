@@ -507,6 +507,13 @@ path)
 			before=$(path_of "$env") || fail "cannot read $env"
 			if [ $scope = user ]; then user_before=$before; else system_before=$before; fi
 			echo "$scope's PATH: '$before'"
+			# The first cycle of each scope makes the folder that holds
+			# the program's, and its removal takes it away; in the second,
+			# the user's Programs is there before, empty, and stays.
+			if [ $scope = user ] && [ -z "$ending" ]; then
+				mkdir -p "$(unix_path "$local_app_data")/Programs" || fail "cannot make Programs"
+				parents_there+=$'\n'"$local_app_data\\Programs"
+			fi
 			# The first install names the teacher's folder; the upgrade
 			# and the install after the removal keep or name it the same.
 			given=()
