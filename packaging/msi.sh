@@ -98,6 +98,7 @@ shortcut() {
 	echo "<Component Id=\"UserFiles\" Guid=\"$(guid UserFiles)\" Win64=\"yes\">"
 	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"InstallDir\" Type=\"string\" Value=\"[USERFOLDER]\" KeyPath=\"yes\"/>"
 	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"ProductCode\" Type=\"string\" Value=\"[ProductCode]\"/>"
+	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"UpgradesInPlace\" Type=\"integer\" Value=\"1\"/>"
 	for file in "${files[@]}"; do
 		echo "<File Id=\"U.${file//[^A-Za-z0-9_.]/_}\" Name=\"$file\" Source=\"files/$file\"/>"
 	done
@@ -108,6 +109,7 @@ shortcut() {
 	echo "<Component Id=\"MachineScope\" Guid=\"$(guid MachineScope)\" Win64=\"yes\">"
 	echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\$name\" Name=\"InstallDir\" Type=\"string\" Value=\"[MACHINEFOLDER]\" KeyPath=\"yes\"/>"
 	echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\$name\" Name=\"ProductCode\" Type=\"string\" Value=\"[ProductCode]\"/>"
+	echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\$name\" Name=\"UpgradesInPlace\" Type=\"integer\" Value=\"1\"/>"
 	echo '</Component>'
 	for file in "${files[@]}"; do
 		id=M.${file//[^A-Za-z0-9_.]/_}
@@ -166,6 +168,7 @@ texts=(
 	DOWNGRADE 'Zainstalowana jest już nowsza wersja programu labirynt. Aby zainstalować tę wersję, najpierw usuń tamtą w oknie „Ustawienia > Aplikacje”.'
 	USER_COPY_FIRST 'Program labirynt jest już zainstalowany tylko na twoim koncie, w folderze [USERCOPY]. Zanim zainstalujesz go dla wszystkich użytkowników, usuń tamtą kopię w oknie „Ustawienia > Aplikacje”.'
 	MACHINE_COPY_FIRST 'Program labirynt jest już zainstalowany dla wszystkich użytkowników tego komputera (folder [MACHINECOPY]), więc możesz go od razu używać. Nowszą wersję może zainstalować tylko administrator.'
+	EARLIER_FIRST 'Zainstalowana jest wcześniejsza wersja programu labirynt (folder [USERCOPY][MACHINECOPY]), której ten instalator nie może zastąpić. Najpierw usuń ją w oknie „Ustawienia > Aplikacje” (kopię dla wszystkich użytkowników usuwa administrator), a potem uruchom instalator ponownie.'
 	FOLDER_NOT_USED 'Instalator nie odczytał z polecenia folderu, w którym ma zainstalować program, więc niczego nie zainstalował. Podaj folder jako INSTALLDIR= i usuń z polecenia MSIINSTALLPERUSER=.'
 )
 
@@ -246,7 +249,7 @@ queries+=(
 		VALUES ('MachineParent', 'MachineParent', 'MACHINEPARENT', 2)"
 	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
 		VALUES ('UserFolder', 'UserFiles', 'USERFOLDER', 2)"
-	"UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;USERCOPY;MACHINECOPY;USERPRODUCT;MACHINEPRODUCT;USERMADE;MACHINEMADE;PARENTTHERE;PROGRAMSTHERE'
+	"UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;USERCOPY;MACHINECOPY;USERPRODUCT;MACHINEPRODUCT;USERMADE;MACHINEMADE;PARENTTHERE;PROGRAMSTHERE;USERINPLACE;MACHINEINPLACE'
 		WHERE \`Property\` = 'SecureCustomProperties'"
 	"DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'"
 	"INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`)

@@ -17,7 +17,10 @@
 #              ALLUSERS=1 stops, naming the copy for every user; with it,
 #              it replaces that copy in its folder
 #   mixed      an earlier version for the user, then the release for every
-#              user: stops (1603), naming the user's copy, in the log too
+#              user: stops (1603), naming the user's copy, in the log too;
+#              then an earlier version whose components' codes change with
+#              each version, as earlier builds' did, and the release over
+#              it: stops, asking for it to be removed first
 #   downgrade  the release, then an earlier version: refused, the
 #              refusal in the log
 #   removal    each way of removing a copy, in each scope, with ALLUSERS=1
@@ -262,6 +265,7 @@ refused() {
 	message=$(msiinfo export "$packages/$msi" CustomAction | tr -d '\r' |
 		sed -n "s/^$1\t[0-9]*\tREFUSAL\t\(.*\)\t\$/\1/p")
 	[ -n "$message" ] || fail "no message $1 in $msi"
+	message=${message//\[USERCOPY\]\[MACHINECOPY\]/$2}
 	message=${message//\[USERCOPY\]/$2}
 	message=${message//\[MACHINECOPY\]/$2}
 	log=$(iconv -f CP1250 -t UTF-8 "$WINEPREFIX/drive_c/msiexec.log") || fail "the log is not in code page 1250"
@@ -614,6 +618,23 @@ mixed)
 	listed_once "$earlier_version"
 	installed_in "$for_user" user
 	[ ! -e "$(unix_path "$for_all")" ] || fail "$for_all was made all the same"
+	# A copy whose components' codes change with each version, as the
+	# earlier builds' did (the earlier version without the value that says
+	# otherwise): installing over it and removing it afterwards would
+	# delete the files just installed, so the release stops, and the copy
+	# stays as it was.
+	msiexec /x 'C:\earlier.msi'
+	[ "$status" -eq 0 ] || fail "version $earlier_version was not removed"
+	if ! { cp "$WINEPREFIX/drive_c/earlier.msi" "$WINEPREFIX/drive_c/layout.msi" &&
+		msibuild "$WINEPREFIX/drive_c/layout.msi" -q "DELETE FROM \`Registry\` WHERE \`Name\` = 'UpgradesInPlace'"; }; then
+		fail "cannot make a package of the earlier layout"
+	fi
+	msiexec /i 'C:\layout.msi'
+	[ "$status" -eq 0 ] || fail "version $earlier_version, of the earlier layout, did not install"
+	msiexec /i 'C:\labirynt.msi'
+	refused EarlierFirst "$for_user"
+	listed_once "$earlier_version"
+	installed_in "$for_user" user
 	;;
 downgrade)
 	earlier
