@@ -142,9 +142,16 @@ apps() {
 # Fails unless exactly one labirynt is listed, as version $1, with its
 # publisher and icon.
 listed_once() {
-	local list count
-	list=$(apps)
-	count=$(grep -c '^ *DisplayName *REG_SZ *labirynt$' <<<"$list")
+	local list count try
+	# Read again where reg listed nothing, as path_of does: on a busy
+	# machine Wine's reg has once listed no key of a program installed.
+	for try in 1 2 3; do
+		list=$(apps)
+		count=$(grep -c '^ *DisplayName *REG_SZ *labirynt$' <<<"$list")
+		[ "$count" -eq 0 ] || break
+		echo "Settings > Apps: nothing listed (try $try of 3)" >&2
+		sleep 1
+	done
 	[ "$count" -eq 1 ] || fail "Settings > Apps lists $count copies of labirynt"$'\n'"$list"
 	# labirynt's own key, from its name to the next.
 	list=$(awk '/^HKEY/ { if (key ~ /\n *DisplayName +REG_SZ +labirynt\n/) print key; key = "" }
