@@ -78,8 +78,13 @@ mapfile -t files < <(cd "$tree" && find . -type f | sed 's|^\./||' | sort)
 for file in "${files[@]}"; do
 	[[ $file != */* ]] || { echo "msi.sh: $file: the tree must be flat" >&2 && exit 2; }
 done
+# A component's code is the same in every version: an upgrade installs
+# the new version over the old one's components and only then removes the
+# old product (see RemoveExistingProducts below), so what both hold, the
+# files and the PATH entry among them, stays in place instead of being
+# taken out and written again.
 guid() {
-	uuid5 $upgrade_code "component $1 $version"
+	uuid5 $upgrade_code "component $1"
 }
 shortcut() {
 	echo "<Shortcut Id=\"$1\" Name=\"$name\" Directory=\"ProgramMenuFolder\"" \
@@ -93,6 +98,7 @@ shortcut() {
 	echo "<Component Id=\"UserFiles\" Guid=\"$(guid UserFiles)\" Win64=\"yes\">"
 	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"InstallDir\" Type=\"string\" Value=\"[USERFOLDER]\" KeyPath=\"yes\"/>"
 	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"ProductCode\" Type=\"string\" Value=\"[ProductCode]\"/>"
+	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"UpgradesInPlace\" Type=\"integer\" Value=\"1\"/>"
 	for file in "${files[@]}"; do
 		echo "<File Id=\"U.${file//[^A-Za-z0-9_.]/_}\" Name=\"$file\" Source=\"files/$file\"/>"
 	done
@@ -103,6 +109,7 @@ shortcut() {
 	echo "<Component Id=\"MachineScope\" Guid=\"$(guid MachineScope)\" Win64=\"yes\">"
 	echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\$name\" Name=\"InstallDir\" Type=\"string\" Value=\"[MACHINEFOLDER]\" KeyPath=\"yes\"/>"
 	echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\$name\" Name=\"ProductCode\" Type=\"string\" Value=\"[ProductCode]\"/>"
+	echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\$name\" Name=\"UpgradesInPlace\" Type=\"integer\" Value=\"1\"/>"
 	echo '</Component>'
 	for file in "${files[@]}"; do
 		id=M.${file//[^A-Za-z0-9_.]/_}
@@ -110,6 +117,19 @@ shortcut() {
 		echo "<File Id=\"$id\" Name=\"$file\" Source=\"files/$file\" KeyPath=\"yes\"/>"
 		echo '</Component>'
 	done
+	echo '</DirectoryRef>'
+	# The folder that the install made for the program's folder, if it
+	# made one, for each scope: its component, kept by its value under
+	# HKCU or HKLM, takes it away, empty, with the program.
+	echo '<DirectoryRef Id="UserPrograms">'
+	echo "<Component Id=\"UserParent\" Guid=\"$(guid UserParent)\" Win64=\"yes\">"
+	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"MadeFolder\" Type=\"string\" Value=\"[UserPrograms]\" KeyPath=\"yes\"/>"
+	echo '</Component>'
+	echo '</DirectoryRef>'
+	echo '<DirectoryRef Id="MACHINEPARENT">'
+	echo "<Component Id=\"MachineParent\" Guid=\"$(guid MachineParent)\" Win64=\"yes\">"
+	echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\$name\" Name=\"MadeFolder\" Type=\"string\" Value=\"[MACHINEPARENT]\" KeyPath=\"yes\"/>"
+	echo '</Component>'
 	echo '</DirectoryRef>'
 	echo '<DirectoryRef Id="ProgramMenuFolder">'
 	echo "<Component Id=\"MachineShortcut\" Guid=\"$(guid MachineShortcut)\" Win64=\"yes\">"
@@ -119,6 +139,7 @@ shortcut() {
 	echo '</DirectoryRef>'
 	echo '<ComponentGroup Id="Files">'
 	echo '<ComponentRef Id="UserFiles"/><ComponentRef Id="MachineScope"/><ComponentRef Id="MachineShortcut"/>'
+	echo '<ComponentRef Id="UserParent"/><ComponentRef Id="MachineParent"/>'
 	for file in "${files[@]}"; do
 		echo "<ComponentRef Id=\"M.${file//[^A-Za-z0-9_.]/_}\"/>"
 	done
@@ -143,10 +164,12 @@ comments="Wyświetla labirynt 10 × 10 z pliku labirynt.txt jako tabelę z numer
 texts=(
 	MANUFACTURER "$publisher"
 	COMMENTS "$comments"
-	SHORTCUT 'Wiersz polecenia w folderze programu labirynt, z wyświetlonym przykładowym labiryntem'
+	SHORTCUT 'Otwiera wiersz polecenia w folderze programu labirynt i wyświetla przykładowy labirynt'
 	DOWNGRADE 'Zainstalowana jest już nowsza wersja programu labirynt. Aby zainstalować tę wersję, najpierw usuń tamtą w oknie „Ustawienia > Aplikacje”.'
 	USER_COPY_FIRST 'Program labirynt jest już zainstalowany tylko na twoim koncie, w folderze [USERCOPY]. Zanim zainstalujesz go dla wszystkich użytkowników, usuń tamtą kopię w oknie „Ustawienia > Aplikacje”.'
-	MACHINE_COPY_FIRST 'Program labirynt jest już zainstalowany dla wszystkich użytkowników tego komputera, w folderze [MACHINECOPY], więc możesz go używać bez instalowania. Nowszą wersję instaluje administrator, dodając do polecenia ALLUSERS=1. Aby zainstalować program tylko na swoim koncie, najpierw usuń tamtą kopię.'
+	MACHINE_COPY_FIRST 'Program labirynt jest już zainstalowany dla wszystkich użytkowników tego komputera (folder [MACHINECOPY]), więc możesz go od razu używać. Nowszą wersję może zainstalować tylko administrator.'
+	EARLIER_FIRST 'Zainstalowana jest wcześniejsza wersja programu labirynt (folder [USERCOPY][MACHINECOPY]), której ten instalator nie może zastąpić. Najpierw usuń ją w oknie „Ustawienia > Aplikacje” (kopię dla wszystkich użytkowników usuwa administrator), a potem uruchom instalator ponownie.'
+	FOLDER_NOT_USED 'Instalator nie odczytał z polecenia folderu, w którym ma zainstalować program, więc niczego nie zainstalował. Podaj folder jako INSTALLDIR= i usuń z polecenia MSIINSTALLPERUSER=.'
 )
 
 # -f: a clock that stands still; faketime alone starts it there and lets it
@@ -165,9 +188,17 @@ clock=(faketime -f "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
 # - PATH: the installer's own Environment table appends ([~];) the folder
 #   to the user's PATH (=-PATH) or the system's (=-*PATH), and on removal
 #   takes out that part and nothing else (the - of =-);
-# - which scope each component belongs to: a component condition;
-# - the two folders that the install for the user makes in the user's
-#   profile, removed with it (RemoveFile, for roaming profiles);
+# - which scope each component belongs to: a component condition (and
+#   for the folder that an install made to hold the program's folder, a
+#   condition that keeps it to an install that made it);
+# - the folder searches that tell whether that folder was there before;
+# - the emptied ALLUSERS of a removal or repair of a copy for the user,
+#   and the error that stops an install whose folder given was not used;
+# - an upgrade that removes the earlier version after installing over it
+#   (InstallExecute, then RemoveExistingProducts);
+# - the program's folder in the user's profile, removed with it, and
+#   Programs above it where the install made it (RemoveFile, for roaming
+#   profiles; a Programs folder that was there stays);
 # - the properties that the search and the command line set, passed on
 #   to an install for every user;
 # - same-version upgrades, so that a release and a dev build of it, which
@@ -200,11 +231,25 @@ queries+=(
 	"UPDATE \`Component\` SET \`Condition\` = 'NOT ALLUSERS' WHERE \`Directory_\` = 'USERFOLDER'"
 	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS' WHERE \`Directory_\` = 'MACHINEFOLDER'"
 	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS' WHERE \`Component\` = 'MachineShortcut'"
+	"UPDATE \`Component\` SET \`Condition\` = 'NOT ALLUSERS AND (USERMADE OR (INSTALLDIR AND NOT PARENTTHERE) OR (NOT INSTALLDIR AND NOT USERCOPY AND NOT PROGRAMSTHERE))'
+		WHERE \`Component\` = 'UserParent'"
+	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS AND (MACHINEMADE OR (INSTALLDIR AND NOT PARENTTHERE))'
+		WHERE \`Component\` = 'MachineParent'"
+	"CREATE TABLE \`DrLocator\` (\`Signature_\` CHAR(72) NOT NULL, \`Parent\` CHAR(72),
+		\`Path\` CHAR(255), \`Depth\` SHORT PRIMARY KEY \`Signature_\`, \`Parent\`, \`Path\`)"
+	"INSERT INTO \`DrLocator\` (\`Signature_\`, \`Path\`, \`Depth\`)
+		VALUES ('ParentThere', '[INSTALLDIR]\\..', 0)"
+	"INSERT INTO \`DrLocator\` (\`Signature_\`, \`Path\`, \`Depth\`)
+		VALUES ('ProgramsThere', '[LocalAppDataFolder]Programs', 0)"
+	"INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) VALUES ('PARENTTHERE', 'ParentThere')"
+	"INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) VALUES ('PROGRAMSTHERE', 'ProgramsThere')"
+	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
+		VALUES ('UserParent', 'UserParent', 'UserPrograms', 2)"
+	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
+		VALUES ('MachineParent', 'MachineParent', 'MACHINEPARENT', 2)"
 	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
 		VALUES ('UserFolder', 'UserFiles', 'USERFOLDER', 2)"
-	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
-		VALUES ('UserPrograms', 'UserFiles', 'UserPrograms', 2)"
-	"UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;USERCOPY;MACHINECOPY'
+	"UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;USERCOPY;MACHINECOPY;USERPRODUCT;MACHINEPRODUCT;USERMADE;MACHINEMADE;PARENTTHERE;PROGRAMSTHERE;USERINPLACE;MACHINEINPLACE'
 		WHERE \`Property\` = 'SecureCustomProperties'"
 	"DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'"
 	"INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`)
@@ -212,10 +257,17 @@ queries+=(
 	"UPDATE \`Property\` SET \`Value\` = '${texts[1]}' WHERE \`Value\` = 'MANUFACTURER'"
 	"UPDATE \`Property\` SET \`Value\` = '${texts[3]}' WHERE \`Value\` = 'COMMENTS'"
 	"UPDATE \`Shortcut\` SET \`Description\` = '${texts[5]}' WHERE \`Description\` = 'SHORTCUT'"
+	"UPDATE \`CustomAction\` SET \`Target\` = '' WHERE \`Target\` = 'USERSCOPE'"
+	"INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Target\`)
+		VALUES ('FolderRefused', 19, '[REFUSAL]')"
+	"INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`)
+		VALUES ('FolderRefused', 'REFUSAL', 1004)"
+	"INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('InstallExecute', 6500)"
+	"UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 6550 WHERE \`Action\` = 'RemoveExistingProducts'"
 )
 queries+=("UPDATE \`LaunchCondition\` SET \`Description\` = '${texts[7]}'
 	WHERE \`Description\` = '${texts[6]}'")
-for ((i = 8; i < ${#texts[@]}; i += 2)); do
+for ((i = 6; i < ${#texts[@]}; i += 2)); do
 	queries+=("UPDATE \`CustomAction\` SET \`Target\` = '${texts[i + 1]}'
 		WHERE \`Target\` = '${texts[i]}'")
 done

@@ -155,9 +155,13 @@ plain_text() {
 
 # Prints the words of $1 in lines of at most 76 columns, the first line
 # after $2 and the others after $3.  Words between plain_text's marks
-# $open and $close stay on one line.
+# $open and $close stay on one line.  A dash and a menu path's ">" stay on
+# the line of the word before them, and a one-letter word, alone or right
+# after "(" or „, stays with the next word, as Polish typesetting keeps
+# "w", "z", "i" off the end of a line.
 fill_paragraph() {
 	local words=() units=() word out=$2 line_len n last opens closes
+	local one_letter='(^| )(\(|„)?[[:alpha:]]$'
 	[ -n "$1" ] || return 0
 	read -r -a words <<<"$1"
 	for word in "${words[@]}"; do
@@ -165,7 +169,7 @@ fill_paragraph() {
 		if [ "$n" -gt 0 ]; then
 			last=${units[n - 1]}
 			opens=${last//[!$open]/} closes=${last//[!$close]/}
-			if [ "$word" = – ] || [[ $last =~ (^|\ )[[:alpha:]]$ ]] ||
+			if [ "$word" = – ] || [ "$word" = '>' ] || [[ $last =~ $one_letter ]] ||
 				{ [ "$open" = "$close" ] && [ $((${#opens} % 2)) -eq 1 ]; } ||
 				{ [ "$open" != "$close" ] && [ ${#opens} -gt ${#closes} ]; }; then
 				units[n - 1]+=" $word"
@@ -343,6 +347,8 @@ mv "$dist/$archive.$format" ${msi:+"$dist/$msi"} "$dist/$record" "$out/"
 
 (cd "$out" && sha256sum -- * >"$stage/SHA256SUMS" && mv "$stage/SHA256SUMS" .)
 # The Windows release's winget manifest, of the installer as SHA256SUMS
-# lists it, at the address the release maker gives (LABIRYNT_INSTALLER_URL).
-[ -z "$msi" ] || bash "$source/packaging/winget.sh" "$out" ${LABIRYNT_INSTALLER_URL:+"$LABIRYNT_INSTALLER_URL"} >/dev/null
+# lists it, at the address the release maker gives (LABIRYNT_INSTALLER_URL);
+# without an address, none, as winget could not download the installer.
+[ -z "$msi" ] || [ -z "${LABIRYNT_INSTALLER_URL:-}" ] ||
+	bash "$source/packaging/winget.sh" "$out" "$LABIRYNT_INSTALLER_URL" >/dev/null
 (cd "$out" && find . -maxdepth 1 -type f -printf "%f %s bytes\n" | sort)

@@ -7,14 +7,14 @@
 # default locale, Polish, and English.  They are not in SHA256SUMS: they
 # describe its files, and are made after it.
 #
-# usage: winget.sh FOLDER [INSTALLER_URL]
+# usage: winget.sh FOLDER INSTALLER_URL
 #   FOLDER         the release folder, with the .msi and SHA256SUMS
-#   INSTALLER_URL  where the .msi is published; the release maker gives
-#                  it.  Without it (a development build), InstallerUrl
-#                  reads NOT-GIVEN, which winget refuses and the release's
-#                  check names.
+#   INSTALLER_URL  the https address the .msi is published at, which the
+#                  release maker gives.  winget downloads the installer
+#                  from it, so a manifest without one is of no use: none
+#                  is written then, and this says so and fails.
 set -euo pipefail
-folder=${1:?usage: winget.sh FOLDER [INSTALLER_URL]}
+folder=${1:?usage: winget.sh FOLDER INSTALLER_URL}
 url=${2:-}
 export LC_ALL=C
 
@@ -33,14 +33,14 @@ sha256=$(awk -v f="$msi" '$2 == f || $2 == "*" f { print toupper($1) }' "$folder
 [[ $sha256 =~ ^[0-9A-F]{64}$ ]] || { echo "winget.sh: SHA256SUMS has no line for $msi" >&2 && exit 2; }
 product_code=$(msiinfo export "$folder/$msi" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
 [[ $product_code =~ ^\{[0-9A-F-]{36}\}$ ]] || { echo "winget.sh: no product code in $msi" >&2 && exit 2; }
+# winget's schema takes http too, and up to 2,048 characters; a release
+# is downloaded over https alone.
 if [ -z "$url" ]; then
-	url=NOT-GIVEN
-	url_note='    # No address was given for the installer: a development build.'
-elif [[ ! $url =~ ^https?://[^[:space:]]+$ ]]; then
-	echo "winget.sh: $url is not an http(s) address" >&2
+	echo "winget.sh: no address given for $msi: no winget manifest written" >&2
 	exit 2
-else
-	url_note=
+elif [[ ! $url =~ ^[Hh][Tt][Tt][Pp][Ss]://[^[:space:]]+$ ]] || [ ${#url} -gt 2048 ]; then
+	echo "winget.sh: '${url:0:100}' is not an https address of 2,048 characters at most: no winget manifest written" >&2
+	exit 2
 fi
 
 # YAML's single-quoted scalars take any text; a quote is doubled.
@@ -58,7 +58,10 @@ EOF
 
 # One installer for each scope: for the user alone, as a double-click
 # installs it, and for every user, with ALLUSERS=1 and an administrator's
-# rights.  The same file, the same product.
+# rights.  The same file, the same product.  winget's --location names
+# the folder as INSTALLDIR, the installer's own property: winget's
+# default for an .msi, TARGETDIR, is not where the installer puts the
+# program.
 {
 	echo "PackageIdentifier: $id"
 	echo "PackageVersion: $(quote "$version")"
@@ -68,15 +71,13 @@ EOF
 	for scope in user machine; do
 		echo "  - Architecture: x64"
 		echo "    Scope: $scope"
-		[ -z "$url_note" ] || echo "$url_note"
 		echo "    InstallerUrl: $(quote "$url")"
 		echo "    InstallerSha256: $sha256"
 		echo "    ProductCode: $(quote "$product_code")"
-		if [ $scope = machine ]; then
-			echo "    ElevationRequirement: elevationRequired"
-			echo "    InstallerSwitches:"
-			echo "      Custom: ALLUSERS=1"
-		fi
+		[ $scope = user ] || echo "    ElevationRequirement: elevationRequired"
+		echo "    InstallerSwitches:"
+		echo "      InstallLocation: $(quote 'INSTALLDIR="<INSTALLPATH>"')"
+		[ $scope = user ] || echo "      Custom: ALLUSERS=1"
 	done
 	echo "ManifestType: installer"
 	echo "ManifestVersion: $schema"

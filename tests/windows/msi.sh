@@ -7,16 +7,34 @@
 #              Polish, with its icon and folder; Settings' uninstall
 #              command removes the program and its PATH entry alone
 #   all_users  the same for every user (ALLUSERS=1), as a school deploys
-#              it, into a folder given as INSTALLDIR, and removed with the
-#              guide's command for the teacher, which names no version:
-#              the folder goes too
+#              it with the English guide's command, into the folder that
+#              it gives as INSTALLDIR, and removed with the guide's command
+#              for the teacher, which names no version: the folder goes
+#              too, and the one that the install made to hold it
 #   upgrade    an earlier version, built here, then the release: one copy
-#   upgrade_all_users  the same for every user: the release without
+#   upgrade_all_users  the same for every user, the earlier version
+#              installed with the Polish guide's command: the release without
 #              ALLUSERS=1 stops, naming the copy for every user; with it,
 #              it replaces that copy in its folder
 #   mixed      an earlier version for the user, then the release for every
-#              user: stops (1603), naming the user's copy, in the log too
-#   downgrade  the release, then an earlier version: refused
+#              user: stops (1603), naming the user's copy, in the log too;
+#              then an earlier version whose components' codes change with
+#              each version, as earlier builds' did, and the release over
+#              it: stops, asking for it to be removed first
+#   downgrade  the release, then an earlier version: refused, the
+#              refusal in the log
+#   removal    each way of removing a copy, in each scope, with ALLUSERS=1
+#              on the command line and without, one after another in one
+#              prefix, each row's end the next one's start: Settings'
+#              uninstall command, /x with the package, /x with the product
+#              code, the guide's command for the teacher; each removes
+#              everything the install made, or (the teacher's, for a
+#              pupil's copy) changes nothing; and the guide's repair, which
+#              brings back a deleted labirynt.exe in either scope
+#   path       PATHs that end in ";" and PATHs that do not, in each scope,
+#              the teacher's with a folder of its own kept over an upgrade:
+#              install, upgrade, remove, install again; the folder is on
+#              PATH once, and no more than one empty entry is added
 #
 # usage: msi.sh CASE PACKAGES SOURCE EXPECTED VERSION PUBLISHER CMAKE WINE WINEBOOT WINESERVER
 #   PACKAGES   the release's folder, with the .msi and the zip
@@ -124,9 +142,16 @@ apps() {
 # Fails unless exactly one labirynt is listed, as version $1, with its
 # publisher and icon.
 listed_once() {
-	local list count
-	list=$(apps)
-	count=$(grep -c '^ *DisplayName *REG_SZ *labirynt$' <<<"$list")
+	local list count try
+	# Read again where reg listed nothing, as path_of does: on a busy
+	# machine Wine's reg has once listed no key of a program installed.
+	for try in 1 2 3; do
+		list=$(apps)
+		count=$(grep -c '^ *DisplayName *REG_SZ *labirynt$' <<<"$list")
+		[ "$count" -eq 0 ] || break
+		echo "Settings > Apps: nothing listed (try $try of 3)" >&2
+		sleep 1
+	done
 	[ "$count" -eq 1 ] || fail "Settings > Apps lists $count copies of labirynt"$'\n'"$list"
 	# labirynt's own key, from its name to the next.
 	list=$(awk '/^HKEY/ { if (key ~ /\n *DisplayName +REG_SZ +labirynt\n/) print key; key = "" }
@@ -247,6 +272,7 @@ refused() {
 	message=$(msiinfo export "$packages/$msi" CustomAction | tr -d '\r' |
 		sed -n "s/^$1\t[0-9]*\tREFUSAL\t\(.*\)\t\$/\1/p")
 	[ -n "$message" ] || fail "no message $1 in $msi"
+	message=${message//\[USERCOPY\]\[MACHINECOPY\]/$2}
 	message=${message//\[USERCOPY\]/$2}
 	message=${message//\[MACHINECOPY\]/$2}
 	log=$(iconv -f CP1250 -t UTF-8 "$WINEPREFIX/drive_c/msiexec.log") || fail "the log is not in code page 1250"
@@ -287,29 +313,249 @@ all_entry=$program_data'\Microsoft\Windows\Start Menu\Programs\labirynt.lnk'
 # backslash, as the guide gives it; Windows Installer adds it.
 chosen="C:\\Programy\\labirynt\\"
 
-# The guide's removal for the teacher, whatever version is installed (it
-# reads the product code that the install wrote beside its folder), with
-# the line that shows its result.  Run from a batch file, where the
-# variable of for is written %%p: typed into a console read from here,
-# the programs it starts would read the lines after it as their input.
+# The guides' commands for the teacher and for a repair, each guide's own
+# example folder on C:, kept here in step with the guides by hand, and run
+# as the guides show them: from a batch file in the folder the installer
+# was downloaded to, under its release name, the version in place of
+# VERSION (WERSJA), the line that prints the result after them.
+guide_install_en='start /wait msiexec /i labirynt-VERSION-win64.msi ALLUSERS=1 INSTALLDIR="C:\Tools\labirynt" /qn'
+guide_install_pl='start /wait msiexec /i labirynt-WERSJA-win64.msi ALLUSERS=1 INSTALLDIR="C:\Programy\labirynt" /qn'
+guide_repair='start /wait msiexec /i labirynt-VERSION-win64.msi REINSTALL=ALL REINSTALLMODE=amus /qn'
+downloads=$(unix_path "$(win cmd /c echo %USERPROFILE% | tr -d '\r')\\Downloads")
+{ mkdir -p "$downloads" && cp "$packages/$msi" "$downloads/"; } || fail "cannot put $msi into the downloads"
+guide_runs() {
+	local command=$1 release=$2
+	command=${command//VERSION/$release} command=${command//WERSJA/$release}
+	printf '@cd /d "%%USERPROFILE%%\\Downloads"\r\n@%s\r\n@echo result %%errorlevel%%\r\n' "$command" \
+		>"$WINEPREFIX/drive_c/guide.cmd"
+	status=$(win cmd /c 'C:\guide.cmd' | tr -d '\r' | sed -n 's/^result //p')
+	echo "the guide's $command: $status"
+}
+
+# The guides' removal for the teacher, whatever version is installed (it
+# reads the product code that the install wrote beside its folder), as
+# the guides give it for a batch file, where the variable of for is
+# written %%p, and the line that shows its result.  (Typed into a console
+# read from here, the programs it starts would read the lines after it as
+# their input.)  The guides are not read: this is their command, kept in
+# step with them by hand.
+teacher_command='for /f "tokens=3" %%p in ('"'"'reg query HKLM\Software\labirynt /v ProductCode'"'"') do start /wait msiexec /x %%p /qn'
+teacher_result() {
+	printf '@%s\r\n@echo result %%errorlevel%%\r\n' "$teacher_command" >"$WINEPREFIX/drive_c/teacher.cmd"
+	status=$(win cmd /c 'C:\teacher.cmd' | tr -d '\r' | sed -n 's/^result //p')
+	echo "the teacher's removal: $teacher_command: $status"
+}
 teacher_removes() {
-	local command result
-	command=$(sed -n 's/^    \(for \/f .*msiexec \/x .*\)$/\1/p' "$source/README.md")
-	if [ -z "$command" ] || [ "$(wc -l <<<"$command")" -ne 1 ]; then
-		fail "README.md has no one removal command for the teacher"
+	teacher_result
+	[ "$status" = 0 ] || fail "the teacher's removal printed '$status', not 0"
+	nothing_left "$1" "the teacher's removal"
+}
+
+# Nothing of a copy in $1 is left after the way of removing it $2: its
+# folder, its PATH entry, its keys under HKCU and HKLM, its listing in
+# Settings, its Start-menu entries.
+# The folder that holds the program's folder goes too, where the install
+# made it, and stays where it was there before: in $parents_there.
+parents_there=
+nothing_left() {
+	local folder=$1 way=$2 key lnk parent
+	[ ! -e "$(unix_path "$folder")" ] || fail "$way: $folder is still there"
+	parent=${folder%\\} parent=${parent%\\*}
+	if grep -qxiF "$parent" <<<"$parents_there"; then
+		[ -d "$(unix_path "$parent")" ] || fail "$way: $parent, which was there before, is gone"
+	else
+		[ ! -e "$(unix_path "$parent")" ] || fail "$way: $parent, which the install made, is still there"
 	fi
-	printf '@%s\r\n@echo result %%errorlevel%%\r\n' "${command//%p/%%p}" >"$WINEPREFIX/drive_c/teacher.cmd"
-	result=$(win cmd /c 'C:\teacher.cmd' | tr -d '\r' | sed -n 's/^result //p')
-	echo "the teacher's removal: $command: $result"
-	[ "$result" = 0 ] || fail "the teacher's removal printed '$result', not 0"
-	[ ! -e "$(unix_path "$1")" ] || fail "$1 is still there"
-	same_entries "the system's" "$system_before" "$(path_of "$system_env")"
-	! apps | grep -q '^ *DisplayName *REG_SZ *labirynt$' || fail "still listed in Settings > Apps"
-	[ ! -e "$(unix_path "$all_entry")" ] || fail "the Start-menu entry is still there"
-	echo "removed by the teacher's command: $1, its PATH entry, its listing, its Start-menu entry"
+	same_entries "$way: the user's" "$user_before" "$(path_of "$user_env")"
+	same_entries "$way: the system's" "$system_before" "$(path_of "$system_env")"
+	for key in 'HKCU\Software\labirynt' 'HKLM\Software\labirynt'; do
+		! win reg query "$key" >/dev/null || fail "$way: $key is still there"
+	done
+	! apps | grep -q '^ *DisplayName *REG_SZ *labirynt$' || fail "$way: still listed in Settings > Apps"
+	for lnk in "$user_entry" "$all_entry"; do
+		[ ! -e "$(unix_path "$lnk")" ] || fail "$way: $lnk is still there"
+	done
+	echo "$way: removed $folder, its PATH entry, its keys, its listing, its Start-menu entry"
+}
+# The guides' repair, run by the copy's owner, with the scope given or
+# not ($1): labirynt.exe, deleted, is back.
+repaired() {
+	local exe
+	exe=$(unix_path "$folder")/labirynt.exe
+	rm -f "$exe"
+	guide_runs "${guide_repair% /qn}${1:+ $1} /qn" "$version"
+	[ "$status" = 0 ] || fail "the repair failed"
+	cmp "$exe" "$work/zip/labirynt.exe" || fail "the repair did not bring back labirynt.exe"
+	echo "repaired: labirynt.exe is back in $folder"
+}
+# The last lines of the installer's log, for a failure that needs them.
+log_end() {
+	iconv -f CP1250 -t UTF-8 "$WINEPREFIX/drive_c/msiexec.log" 2>/dev/null | tr -d '\r' | tail -n 40
+}
+# The empty entries of a PATH.
+empty_entries() {
+	tr ';' '\n' <<<"$1" | grep -c '^$'
 }
 
 case $case in
+removal)
+	[ ! -e "$(unix_path "$local_app_data\\Programs")" ] || fail "a new prefix has $local_app_data\\Programs already"
+	parents_there=$program_files
+	# Settings' command, as the product registered it.
+	uninstall=
+	installed=false
+	for scope in user machine; do
+		if [ $scope = user ]; then
+			folder=$for_user install=()
+		else
+			folder=$for_all install=(ALLUSERS=1)
+		fi
+		for way in teacher settings package code; do
+			for given in '' ALLUSERS=1; do
+				row="$scope, $way${given:+, $given}"
+				if ! $installed; then
+					msiexec /i 'C:\labirynt.msi' "${install[@]}"
+					[ "$status" -eq 0 ] || fail "$row: the install failed"
+					installed_in "$folder" "${scope/machine/system}"
+					installed=true
+				fi
+				# Each scope's repair, with and without ALLUSERS=1.
+				[ $way != settings ] || repaired ${given:+"$given"}
+				case $way in
+				settings)
+					uninstall=$(apps | sed -n 's/^ *UninstallString *REG_[A-Z_]* *//p' | head -n 1)
+					[[ $uninstall =~ ^MsiExec\.exe\ /X\{ ]] || fail "$row: Settings' command is '$uninstall'"
+					# shellcheck disable=SC2086 # the command's words, as Windows splits them
+					msiexec $uninstall ${given:+"$given"}
+					;;
+				package) msiexec /x 'C:\labirynt.msi' ${given:+"$given"} ;;
+				code) msiexec /x "$product_code" ${given:+"$given"} ;;
+				teacher)
+					# A batch file takes no ALLUSERS: the row runs once.
+					[ -z "$given" ] || continue
+					teacher_result
+					;;
+				esac
+				if [ $scope = user ] && [ $way = teacher ]; then
+					# A pupil's copy is not the teacher's to see.
+					[ "$status" = 2 ] || fail "$row: the teacher's removal printed '$status', not 2"
+					installed_in "$folder" user
+					echo "$row: nothing installed for every user (2); the pupil's copy is untouched"
+					continue
+				fi
+				[ "$status" = 0 ] || fail "$row: exit status $status; the log ends:"$'\n'"$(log_end)"
+				nothing_left "$folder" "$row"
+				installed=false
+			done
+		done
+	done
+	# Nothing left to remove: the teacher's command says so.
+	teacher_result
+	[ "$status" = 2 ] || fail "nothing installed: the teacher's removal printed '$status', not 2"
+
+	# winget install --location C:\Narzedzia\winget, in each scope: the
+	# command winget forms for an .msi from the manifest, its silent and
+	# log switches, then the installer's switches of that scope, with
+	# <INSTALLPATH> the folder given, run as winget runs it, a command
+	# line of its own.
+	if ! { mkdir "$work/winget" && cp "$packages/$msi" "$packages/SHA256SUMS" "$work/winget/" &&
+		bash "$source/packaging/winget.sh" "$work/winget" "https://example.org/$msi" >/dev/null; }; then
+		fail "winget.sh wrote no manifest"
+	fi
+	location='C:\Narzedzia\winget'
+	# A folder of the teacher's, there before, empty.
+	mkdir "$WINEPREFIX/drive_c/Narzedzia" || fail "cannot make C:\Narzedzia"
+	parents_there+=$'\n''C:\Narzedzia'
+	manifest=$(printf '%s\n' "$work"/winget/*.installer.yaml)
+	for scope in user machine; do
+		switches=$(awk -v scope="$scope" '/^  - / { on = 0 } /^    Scope: / { on = ($2 == scope) }
+			on && /^      (Custom|InstallLocation): / { sub(/^ *[A-Za-z]+: /, ""); print }' "$manifest" |
+			sed -e "s/^'\(.*\)'\$/\1/" -e "s/''/'/g" | sort | paste -sd ' ')
+		[[ $switches == *'INSTALLDIR="<INSTALLPATH>"'* ]] || fail "winget's $scope installer: no INSTALLDIR in '$switches'"
+		line='msiexec.exe /i C:\labirynt.msi /quiet /norestart /log "C:\winget.log" '${switches//<INSTALLPATH>/"$location"}
+		printf '@%s\r\n@echo result %%errorlevel%%\r\n' "$line" >"$WINEPREFIX/drive_c/winget.cmd"
+		status=$(win cmd /c 'C:\winget.cmd' | tr -d '\r' | sed -n 's/^result //p')
+		echo "winget, $scope: $line: $status"
+		[ "$status" = 0 ] || fail "winget's command for the $scope failed"
+		installed_in "$location\\" "${scope/machine/system}"
+		msiexec /x "$product_code"
+		[ "$status" -eq 0 ] || fail "the removal of winget's $scope copy failed"
+		nothing_left "$location\\" "winget's $scope copy"
+	done
+
+	# A folder given is used, whatever else the command line gives, or
+	# the install stops.  Typed as Windows Installer's documentation types
+	# MSIINSTALLPERUSER="" for every user, Wine's msiexec reads the next
+	# property as its value, and INSTALLDIR is lost: the installer stops.
+	printf '@%s\r\n@echo result %%errorlevel%%\r\n' \
+		'msiexec /i C:\labirynt.msi /qn ALLUSERS=1 MSIINSTALLPERUSER="" INSTALLDIR=C:\Narzedzia\inny /l*v C:\msiexec.log' \
+		>"$WINEPREFIX/drive_c/folder.cmd"
+	status=$(win cmd /c 'C:\folder.cmd' | tr -d '\r' | sed -n 's/^result //p')
+	[ "$status" != 67 ] || status=1603
+	refused PropertySwallowed ''
+	for folder in "C:\\Narzedzia\\inny\\" "$for_all" "$for_user"; do
+		[ ! -e "$(unix_path "$folder")" ] || fail "$folder was made all the same"
+	done
+	! apps | grep -q '^ *DisplayName *REG_SZ *labirynt$' || fail "listed in Settings > Apps all the same"
+	msiexec /i 'C:\labirynt.msi' ALLUSERS=2 'INSTALLDIR=C:\Narzedzia\dwa'
+	[ "$status" -eq 0 ] || fail "the install with ALLUSERS=2 failed"
+	installed_in "C:\\Narzedzia\\dwa\\" system
+	msiexec /x "$product_code"
+	nothing_left "C:\\Narzedzia\\dwa\\" "ALLUSERS=2's copy"
+	;;
+path)
+	earlier
+	user_first=$user_before system_first=$system_before
+	parents_there=$program_files
+	for scope in user machine; do
+		for ending in ';' ''; do
+			if [ $scope = user ]; then
+				env=$user_env value=$user_first$ending folder=$for_user install=()
+			else
+				env=$system_env value=$system_first$ending folder=$chosen install=(ALLUSERS=1)
+			fi
+			win reg add "$env" /v PATH /t REG_EXPAND_SZ /d "$value" /f >/dev/null || fail "cannot set $env"
+			before=$(path_of "$env") || fail "cannot read $env"
+			if [ $scope = user ]; then user_before=$before; else system_before=$before; fi
+			echo "$scope's PATH: '$before'"
+			# The first cycle of each scope makes the folder that holds
+			# the program's, and its removal takes it away; in the second,
+			# the user's Programs is there before, empty, and stays.
+			if [ $scope = user ] && [ -z "$ending" ]; then
+				mkdir -p "$(unix_path "$local_app_data")/Programs" || fail "cannot make Programs"
+				parents_there+=$'\n'"$local_app_data\\Programs"
+			fi
+			# The first install names the teacher's folder; the upgrade
+			# and the install after the removal keep or name it the same.
+			given=()
+			[ $scope = user ] || given=("INSTALLDIR=${chosen%\\}")
+			msiexec /i 'C:\earlier.msi' "${install[@]}" "${given[@]}"
+			[ "$status" -eq 0 ] || fail "version $earlier_version did not install"
+			installed_in "$folder" "${scope/machine/system}"
+			msiexec /i 'C:\labirynt.msi' "${install[@]}"
+			[ "$status" -eq 0 ] || fail "the upgrade failed"
+			listed_once "$shown"
+			installed_in "$folder" "${scope/machine/system}"
+			msiexec /x 'C:\labirynt.msi'
+			[ "$status" -eq 0 ] || fail "the removal failed"
+			nothing_left "$folder" "$scope's removal"
+			msiexec /i 'C:\labirynt.msi' "${install[@]}" "${given[@]}"
+			[ "$status" -eq 0 ] || fail "the install after the removal failed"
+			installed_in "$folder" "${scope/machine/system}"
+			after=$(path_of "$env") || fail "cannot read $env"
+			echo "$scope's PATH, after an install, an upgrade, a removal, an install: '$after'"
+			[ "$(empty_entries "$after")" -le $(($(empty_entries "$before") + 1)) ] ||
+				fail "empty entries pile up in '$after'"
+			msiexec /x "$product_code"
+			[ "$status" -eq 0 ] || fail "the last removal failed"
+			nothing_left "$folder" "$scope's last removal"
+			# Wine leaves the separator of the entry it removes: that is
+			# where the next cycle starts.
+			user_before=$(path_of "$user_env") system_before=$(path_of "$system_env") ||
+				fail "cannot read the PATHs"
+		done
+	done
+	;;
 user)
 	msiexec /i 'C:\labirynt.msi'
 	[ "$status" -eq 0 ] || fail "the install for the user failed"
@@ -323,8 +569,9 @@ user)
 	[ ! -e "$(unix_path "$user_entry")" ] || fail "the Start-menu entry is still there"
 	;;
 all_users)
-	msiexec /i 'C:\labirynt.msi' ALLUSERS=1 "INSTALLDIR=${chosen%\\}"
-	[ "$status" -eq 0 ] || fail "the install for all users failed"
+	chosen="C:\\Tools\\labirynt\\"
+	guide_runs "$guide_install_en" "$version"
+	[ "$status" = 0 ] || fail "the install for all users failed"
 	installed_in "$chosen" system
 	runs_by_name
 	listed_once "$shown"
@@ -348,16 +595,17 @@ upgrade)
 	msiexec /i 'C:\labirynt.msi'
 	[ "$status" -eq 0 ] || fail "the upgrade failed"
 	listed_once "$shown"
-	# Not run by name here: Wine's installer leaves the separator of the
-	# entry it took out, and Wine's cmd, unlike Windows', stops searching
-	# the PATH at that empty entry.
+	# The upgrade leaves the PATH entry where it was, with no empty entry
+	# before it, at which Wine's cmd, unlike Windows', would stop searching.
 	installed_in "$for_user" user
+	runs_by_name
 	removed_from "$for_user"
 	;;
 upgrade_all_users)
 	earlier
-	msiexec /i 'C:\earlier.msi' ALLUSERS=1 "INSTALLDIR=${chosen%\\}"
-	[ "$status" -eq 0 ] || fail "version $earlier_version did not install for all users"
+	cp "$WINEPREFIX/drive_c/earlier.msi" "$downloads/labirynt-$earlier_version-win64.msi" || exit 1
+	guide_runs "$guide_install_pl" "$earlier_version"
+	[ "$status" = 0 ] || fail "version $earlier_version did not install for all users"
 	msiexec /i 'C:\labirynt.msi'
 	refused MachineCopyFirst "$chosen"
 	listed_once "$earlier_version"
@@ -377,13 +625,30 @@ mixed)
 	listed_once "$earlier_version"
 	installed_in "$for_user" user
 	[ ! -e "$(unix_path "$for_all")" ] || fail "$for_all was made all the same"
+	# A copy whose components' codes change with each version, as the
+	# earlier builds' did (the earlier version without the value that says
+	# otherwise): installing over it and removing it afterwards would
+	# delete the files just installed, so the release stops, and the copy
+	# stays as it was.
+	msiexec /x 'C:\earlier.msi'
+	[ "$status" -eq 0 ] || fail "version $earlier_version was not removed"
+	if ! { cp "$WINEPREFIX/drive_c/earlier.msi" "$WINEPREFIX/drive_c/layout.msi" &&
+		msibuild "$WINEPREFIX/drive_c/layout.msi" -q "DELETE FROM \`Registry\` WHERE \`Name\` = 'UpgradesInPlace'"; }; then
+		fail "cannot make a package of the earlier layout"
+	fi
+	msiexec /i 'C:\layout.msi'
+	[ "$status" -eq 0 ] || fail "version $earlier_version, of the earlier layout, did not install"
+	msiexec /i 'C:\labirynt.msi'
+	refused EarlierFirst "$for_user"
+	listed_once "$earlier_version"
+	installed_in "$for_user" user
 	;;
 downgrade)
 	earlier
 	msiexec /i 'C:\labirynt.msi'
 	[ "$status" -eq 0 ] || fail "the release did not install"
 	msiexec /i 'C:\earlier.msi'
-	[ "$status" -eq 1603 ] || fail "version $earlier_version over $version: exit status $status, not 1603"
+	refused NewerFirst ''
 	msiinfo export "$WINEPREFIX/drive_c/earlier.msi" LaunchCondition | tr -d '\r' |
 		grep -q $'^NOT WIX_DOWNGRADE_DETECTED\tZainstalowana jest już nowsza wersja programu labirynt' ||
 		fail "the refusal has no message"

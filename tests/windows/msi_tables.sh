@@ -113,10 +113,11 @@ while IFS=$'\037' read -r component _ directory attributes condition keypath; do
 	if [ -n "$own_data" ] && [ "$condition" != "NOT ALLUSERS" ]; then
 		fail "ICE91: $component puts files or shortcuts in $directory, a folder of the user's own, under the condition '$condition'"
 	fi
-	# Each scope's components, by their conditions.
+	# Each scope's components, by their conditions (the folder that an
+	# install made, kept by a condition of its own besides the scope's).
 	case $condition in
-	"NOT ALLUSERS") [ ${#machine[@]} -eq 0 ] || fail "$component, for the user alone, holds the machine's ${machine[*]}" ;;
-	ALLUSERS) ;;
+	"NOT ALLUSERS" | "NOT ALLUSERS AND ("*")") [ ${#machine[@]} -eq 0 ] || fail "$component, for the user alone, holds the machine's ${machine[*]}" ;;
+	ALLUSERS | "ALLUSERS AND ("*")") ;;
 	*) fail "$component belongs to no scope: its condition is '$condition'" ;;
 	esac
 	# A 64-bit package: each component is 64-bit (256), so that HKLM\Software
@@ -160,6 +161,33 @@ check "the folder in Settings > Apps" \
 	"$(rows CustomAction | awk -F'\t' '$3 == "ARPINSTALLLOCATION" { print $4 }' | sort | paste -sd ' ')" \
 	'[MACHINEFOLDER] [USERFOLDER]'
 
+# An upgrade installs over the old product's components before it removes
+# that product (ICE63's place after InstallExecute), so that what both
+# hold, the PATH entry among them, stays in place.
+sequence() {
+	rows InstallExecuteSequence | awk -F'\t' -v a="$1" '$1 == a { print $3 }'
+}
+order=$(for action in InstallExecute RemoveExistingProducts InstallFinalize; do
+	echo "$(sequence $action) $action"
+done | sort -n | cut -d' ' -f2 | paste -sd ' ')
+check "the upgrade's order" "$order" 'InstallExecute RemoveExistingProducts InstallFinalize'
+[ -n "$(sequence InstallExecute)" ] || fail "no InstallExecute"
+# A removal or repair of the installed product takes its scope from the
+# product's own value, whatever ALLUSERS the command line gives, before
+# anything reads ALLUSERS.
+first=$(rows InstallExecuteSequence | awk -F'\t' '$2 ~ /ALLUSERS/ { print $3 }' | sort -n | head -n 1)
+for action in MachineScopeKept UserScopeKept; do
+	at=$(sequence $action)
+	if [ -n "$at" ] && [ "$at" -lt "$first" ] && [ "$at" -gt "$(sequence AppSearch)" ]; then
+		echo "ok: $action at $at, after AppSearch and before ALLUSERS is read ($first)"
+	else
+		fail "$action is at '$at', not between AppSearch and the first condition on ALLUSERS ($first)"
+	fi
+done
+check "the scope for every user, kept" \
+	"$(rows CustomAction | awk -F'\t' '$1 == "MachineScopeKept" { print $3 "=" $4 }')" 'ALLUSERS=1'
+check "the scope for the user, kept" \
+	"$(rows CustomAction | awk -F'\t' '$1 == "UserScopeKept" { print $3 "=" $4 }')" 'ALLUSERS='
 # Every text a user meets, in Polish: the publisher, the comments, the
 # summary's texts, the messages, the shortcut's description.  Its Polish
 # letters prove the code page: bytes of another one read as 1250 would be

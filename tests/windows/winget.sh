@@ -1,11 +1,20 @@
 #!/bin/bash
-# The winget manifest of the Windows release, as winget's schema 1.10.0
-# requires it: its four files, named after the package identifier, each
-# with its required fields and manifest type; the installer's SHA256 is
-# the .msi's line in SHA256SUMS, in winget's capitals, and its product
-# code the .msi's; the Polish texts are spelled as hunspell's Polish
-# dictionary has them.  The installer's address is given for a release;
-# a development build has none, and the check names it.
+# The winget manifest of the Windows release, as packaging/winget.sh writes
+# it beside a copy of the release's installer and SHA256SUMS, and as the
+# release's folder holds it where the release was given an address:
+# - without an address, or with one that is not https, no manifest at all,
+#   and a message and a failure saying why;
+# - with one, four files named after the package identifier, each by the
+#   rules of winget's published 1.10.0 schemas (no Debian package carries
+#   them, so they are written out below): its required fields, its
+#   manifest type, the patterns of identifier, version, locales, address,
+#   scope, installer type, product code and install-location switch;
+# - the installer's SHA256 is the .msi's line in SHA256SUMS, in winget's
+#   capitals, its product code the .msi's, one installer for each scope,
+#   the machine's with ALLUSERS=1, each passing winget's --location on as
+#   the installer's INSTALLDIR;
+# - nothing in it calls the release a development build;
+# - the Polish texts are spelled as hunspell's Polish dictionary has them.
 #
 # usage: winget.sh PACKAGES VERSION WORDS
 #   PACKAGES  the release's folder
@@ -18,97 +27,151 @@ fail() {
 	echo "FAIL: $*" >&2
 	status=1
 }
+script=$(dirname "$0")/../../packaging/winget.sh
 
 msi=labirynt-$version-win64.msi
 [ -f "$packages/$msi" ] || { echo "FAIL: no $msi in $packages" >&2 && exit 1; }
-manifests=$(cd "$packages" && find . -maxdepth 1 -name '*.yaml' | sed 's|^\./||' | sort)
-id=$(sed -n 's/\.installer\.yaml$//p' <<<"$manifests")
-[ -n "$id" ] || { echo "FAIL: no installer manifest in $packages" >&2 && exit 1; }
-# Publisher.Name at least, eight parts at most, as winget's pattern has it.
-if [[ $id =~ ^[^.[:space:]\\/:*?\"\<\>|]{1,32}(\.[^.[:space:]\\/:*?\"\<\>|]{1,32}){1,7}$ ]]; then
-	echo "ok: PackageIdentifier $id"
-else
-	fail "PackageIdentifier $id is not two to eight parts separated by full stops"
-fi
-expected=$(printf '%s\n' "$id.installer.yaml" "$id.locale.en-US.yaml" "$id.locale.pl-PL.yaml" "$id.yaml")
-[ "$manifests" = "$expected" ] || fail "the manifest files are"$'\n'"$manifests"$'\n'"not"$'\n'"$expected"
-! grep -q '\.yaml$' "$packages/SHA256SUMS" || fail "SHA256SUMS lists a manifest file"
+work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-winget.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+
+# A copy of the release's installer and SHA256SUMS, where winget.sh writes.
+fresh() {
+	rm -rf "$work/folder" && mkdir "$work/folder" &&
+		cp "$packages/$msi" "$packages/SHA256SUMS" "$work/folder/"
+}
+
+# No address, or none that winget may download a release from: no
+# manifest, a message, a failure.
+for url in '' NOT-GIVEN http://example.org/$msi ftp://example.org/$msi https:// \
+	'https://example.org/a b.msi' "https://example.org/$(printf '%02049d' 0)"; do
+	fresh || exit 1
+	bash "$script" "$work/folder" ${url:+"$url"} >"$work/out" 2>"$work/err"
+	code=$?
+	written=$(cd "$work/folder" && find . -name '*.yaml')
+	if [ $code -eq 0 ] || [ -n "$written" ] || ! grep -q 'no winget manifest written' "$work/err"; then
+		fail "address '${url:0:40}': exit status $code, wrote '$written', said '$(cat "$work/err")'"
+	else
+		echo "ok: address '${url:0:40}': no manifest, and: $(cut -c1-160 "$work/err")"
+	fi
+done
+
+# Schema 1.10.0's patterns.
+characters='[\\/:*?"<>|]'
+url_pattern='^([Hh][Tt][Tt][Pp][Ss]?)://.+$'
+locale_pattern='^([a-zA-Z]{2,3}|[iI]-[a-zA-Z]+|[xX]-[a-zA-Z]{1,8})(-[a-zA-Z]{1,8})*$'
 
 # A field's value: the top level's, or (with an indent) an installer's,
 # one a line; quotes as YAML writes them are taken off.
 value() {
 	local file=$1 key=$2 indent=${3:-}
-	sed -n "s/^$indent$key: //p" "$packages/$file" | sed -e "s/^'\(.*\)'\$/\1/" -e "s/''/'/g" \
+	sed -n "s/^$indent$key: //p" "$file" | sed -e "s/^'\(.*\)'\$/\1/" -e "s/''/'/g" \
 		-e 's/^"\(.*\)"$/\1/'
 }
-# Each field of $2 that file $1 must have, with the value $3 where given
+# Each field of $2... that file $1 must have, with the value given
 # (key=value), else any.
 needs() {
-	local file=$1 field key want got
+	local file=$1 field key got
 	shift
 	for field; do
 		key=${field%%=*}
 		got=$(value "$file" "$key" | head -n 1)
 		if [ -z "$got" ]; then
-			fail "$file: no $key"
+			fail "$(basename "$file"): no $key"
 		elif [ "$field" != "$key" ] && [ "$got" != "${field#*=}" ]; then
-			want=${field#*=}
-			fail "$file: $key is '$got', not '$want'"
+			fail "$(basename "$file"): $key is '$got', not '${field#*=}'"
 		fi
 	done
-	echo "ok: $file has $*"
+	echo "ok: $(basename "$file") has $*"
 }
-common=("PackageIdentifier=$id" "PackageVersion=$version" ManifestVersion=1.10.0)
-needs "$id.yaml" "${common[@]}" DefaultLocale=pl-PL ManifestType=version
-needs "$id.installer.yaml" "${common[@]}" InstallerType=msi ManifestType=installer
-needs "$id.locale.pl-PL.yaml" "${common[@]}" PackageLocale=pl-PL Publisher PackageName=labirynt \
-	License=MIT ShortDescription ManifestType=defaultLocale
-needs "$id.locale.en-US.yaml" "${common[@]}" PackageLocale=en-US Publisher PackageName=labirynt \
-	License=MIT ShortDescription ManifestType=locale
 
-# The installers: one for each scope, each of the .msi in SHA256SUMS.
-sha256=$(awk -v f="$msi" '$2 == f { print toupper($1) }' "$packages/SHA256SUMS")
-product_code=$(msiinfo export "$packages/$msi" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
-installers=$(awk '/^Installers:/ { on = 1; next } /^[^ ]/ { on = 0 } on' "$packages/$id.installer.yaml")
-count=$(grep -c '^  - ' <<<"$installers")
-[ "$count" -eq 2 ] || fail "$count installers, not one for each scope"
-scopes=$(sed -n 's/^  - Scope: //p; s/^    Scope: //p' <<<"$installers" | sort | paste -sd ' ')
-[ "$scopes" = "machine user" ] || fail "the installers' scopes are '$scopes', not machine and user"
-for field in "Architecture=x64" "InstallerSha256=$sha256" "ProductCode=$product_code" InstallerUrl; do
-	key=${field%%=*}
-	got=$(sed -n "s/^\(  - \|    \)$key: //p" <<<"$installers" | sed -e "s/^'\(.*\)'\$/\1/")
-	if [ "$(wc -l <<<"$got")" -ne 2 ] || grep -qx '' <<<"$got"; then
-		fail "not every installer has $key"
-		continue
+# The manifest in folder $1, of the installer at address $2.
+check_manifest() {
+	local folder=$1 url=$2 manifests id expected common file sha256 product_code installers
+	local count scopes field key got locale
+	manifests=$(cd "$folder" && find . -maxdepth 1 -name '*.yaml' | sed 's|^\./||' | sort)
+	id=$(sed -n 's/\.installer\.yaml$//p' <<<"$manifests")
+	[ -n "$id" ] || { fail "no installer manifest in $folder" && return; }
+	# Two to eight parts, each 1 to 32 characters, 128 at most.
+	if [[ $id =~ ^[^.[:space:]\\/:*?\"\<\>|]{1,32}(\.[^.[:space:]\\/:*?\"\<\>|]{1,32}){1,7}$ ]] &&
+		[ ${#id} -le 128 ]; then
+		echo "ok: PackageIdentifier $id"
+	else
+		fail "PackageIdentifier $id is not two to eight parts separated by full stops"
 	fi
-	if [ "$field" != "$key" ] && [ "$(sort -u <<<"$got")" != "${field#*=}" ]; then
-		fail "the installers' $key is"$'\n'"$got"$'\n'"not ${field#*=}"
+	expected=$(printf '%s\n' "$id.installer.yaml" "$id.locale.en-US.yaml" "$id.locale.pl-PL.yaml" "$id.yaml")
+	[ "$manifests" = "$expected" ] || fail "the manifest files are"$'\n'"$manifests"$'\n'"not"$'\n'"$expected"
+	! grep -q '\.yaml$' "$folder/SHA256SUMS" || fail "SHA256SUMS lists a manifest file"
+	if [[ $version =~ $characters ]] || [ ${#version} -gt 128 ]; then
+		fail "PackageVersion $version has a character winget refuses, or is too long"
 	fi
-done
-echo "ok: InstallerSha256 $sha256, the line of $msi in SHA256SUMS; ProductCode $product_code, the .msi's"
-grep -q '^      Custom: ALLUSERS=1$' <<<"$installers" || fail "the machine's installer does not add ALLUSERS=1"
 
-url=$(sed -n "s/^\(  - \|    \)InstallerUrl: //p" <<<"$installers" | sed -e "s/^'\(.*\)'\$/\1/" | sort -u)
-if [[ $url =~ ^https?://[^[:space:]]+$ ]]; then
-	echo "ok: InstallerUrl $url"
-elif [ "$url" = NOT-GIVEN ]; then
-	# A build that was given no address (a development build, or a
-	# release workflow run without the release command's --installer-url)
-	# says so in the field itself, which winget refuses.
-	echo "ok: InstallerUrl NOT-GIVEN: this build was given no address for the installer"
+	# Each manifest's required fields.
+	common=("PackageIdentifier=$id" "PackageVersion=$version" ManifestVersion=1.10.0)
+	needs "$folder/$id.yaml" "${common[@]}" DefaultLocale=pl-PL ManifestType=version
+	needs "$folder/$id.installer.yaml" "${common[@]}" InstallerType=msi ManifestType=installer
+	grep -qx 'Installers:' "$folder/$id.installer.yaml" || fail "$id.installer.yaml: no Installers"
+	needs "$folder/$id.locale.pl-PL.yaml" "${common[@]}" PackageLocale=pl-PL Publisher \
+		PackageName=labirynt License=MIT ShortDescription ManifestType=defaultLocale
+	needs "$folder/$id.locale.en-US.yaml" "${common[@]}" PackageLocale=en-US ManifestType=locale
+	for locale in "$(value "$folder/$id.yaml" DefaultLocale)" \
+		"$(value "$folder/$id.locale.pl-PL.yaml" PackageLocale)" \
+		"$(value "$folder/$id.locale.en-US.yaml" PackageLocale)"; do
+		[[ $locale =~ $locale_pattern ]] || fail "locale '$locale' is not one winget takes"
+	done
+
+	# The installers: one for each scope, each of the .msi in SHA256SUMS
+	# at the address given.
+	sha256=$(awk -v f="$msi" '$2 == f { print toupper($1) }' "$folder/SHA256SUMS")
+	product_code=$(msiinfo export "$folder/$msi" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
+	installers=$(awk '/^Installers:/ { on = 1; next } /^[^ ]/ { on = 0 } on' "$folder/$id.installer.yaml")
+	count=$(grep -c '^  - ' <<<"$installers")
+	[ "$count" -eq 2 ] || fail "$count installers, not one for each scope"
+	scopes=$(sed -n 's/^  - Scope: //p; s/^    Scope: //p' <<<"$installers" | sort | paste -sd ' ')
+	[ "$scopes" = "machine user" ] || fail "the installers' scopes are '$scopes', not machine and user"
+	for field in "Architecture=x64" "InstallerSha256=$sha256" "ProductCode=$product_code" \
+		"InstallerUrl=$url" 'InstallLocation=INSTALLDIR="<INSTALLPATH>"'; do
+		key=${field%%=*}
+		got=$(sed -n "s/^\(  - \|    \|      \)$key: //p" <<<"$installers" |
+			sed -e "s/^'\(.*\)'\$/\1/" -e "s/''/'/g")
+		if [ "$(wc -l <<<"$got")" -ne 2 ] || grep -qx '' <<<"$got"; then
+			fail "not every installer has $key"
+		elif [ "$(sort -u <<<"$got")" != "${field#*=}" ]; then
+			fail "the installers' $key is"$'\n'"$got"$'\n'"not ${field#*=}"
+		fi
+	done
+	if [[ ! $url =~ $url_pattern ]] || [ ${#url} -gt 2048 ]; then
+		fail "InstallerUrl $url is not one winget takes"
+	fi
+	if [ ${#product_code} -lt 1 ] || [ ${#product_code} -gt 255 ]; then
+		fail "ProductCode '$product_code' is not 1 to 255 characters"
+	fi
+	echo "ok: InstallerUrl $url; InstallerSha256 $sha256, the line of $msi in SHA256SUMS; ProductCode $product_code, the .msi's; InstallLocation INSTALLDIR=\"<INSTALLPATH>\""
+	grep -q '^      Custom: ALLUSERS=1$' <<<"$installers" || fail "the machine's installer does not add ALLUSERS=1"
+	! grep -rqiE 'development|NOT-GIVEN|\bdev build' "$folder"/*.yaml || fail "the manifest calls the release a development build"
+
+	# The Polish texts.
+	value "$folder/$id.locale.pl-PL.yaml" Publisher >"$work/texts"
+	value "$folder/$id.locale.pl-PL.yaml" ShortDescription >>"$work/texts"
+	bash "$(dirname "$0")/../lint/spelling.sh" "$words" "$work/texts"
+	case $? in
+	0) echo "ok: the Polish texts, spelled: $(paste -sd ' ' "$work/texts")" ;;
+	77) [ $status -ne 0 ] || status=77 ;;
+	*) status=1 ;;
+	esac
+}
+
+url=https://example.org/releases/$msi
+fresh || exit 1
+if bash "$script" "$work/folder" "$url"; then
+	check_manifest "$work/folder" "$url"
 else
-	fail "InstallerUrl '$url' is neither an address nor NOT-GIVEN"
+	fail "winget.sh $url failed"
 fi
-
-# The Polish texts.
-texts=$(for key in Publisher ShortDescription; do value "$id.locale.pl-PL.yaml" $key; done)
-spelled=$(mktemp "${TMPDIR:-/tmp}/$id.locale.pl-PL.XXXXXX") || exit 1
-trap 'rm -f "$spelled"' EXIT
-printf '%s\n' "$texts" >"$spelled"
-bash "$(dirname "$0")/../lint/spelling.sh" "$words" "$spelled"
-case $? in
-0) echo "ok: the Polish texts, spelled: $texts" ;;
-77) [ $status -ne 0 ] || status=77 ;;
-*) status=1 ;;
-esac
+# A release made with an address holds its manifest: checked as well.
+if compgen -G "$packages/*.yaml" >/dev/null; then
+	url=$(value "$packages"/*.installer.yaml InstallerUrl '    ' | head -n 1)
+	check_manifest "$packages" "$url"
+else
+	echo "ok: $packages holds no manifest: this build was given no address for the installer"
+fi
 exit $status
