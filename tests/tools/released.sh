@@ -61,7 +61,7 @@ trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -m 700 "$GNUPGHOME"
 gpg --batch --quiet --passphrase '' --quick-gen-key 'labirynt release maker <release@example.org>' \
 	ed25519 sign 1d 2>"$work/keygen.log" || { cat "$work/keygen.log" >&2 && fail "making a key"; }
-maker=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
+maker=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
 download=$work/labirynt-$version
 cp -a "$clone/build/release/packages" "$download" || fail "the release made no native folder"
 # shellcheck source=packaging/lib.sh
@@ -71,11 +71,12 @@ chmod -R a+rX "$download"
 git clone -q --no-checkout "$checkout" "$work/labirynt"
 git -C "$work/labirynt" -c advice.detachedHead=false checkout -q "v$version"
 gpg --batch --export "$maker" >"$work/labirynt/labirynt-release-key.gpg"
-user=()
+user=() who=$(id -un)
 if [ "$(id -u)" -eq 0 ]; then
 	# The clone is the user's own.
 	chown -R nobody: "$work/labirynt"
 	user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+	who="the user nobody"
 fi
 # What verify must leave as it was.
 snapshot() {
@@ -89,6 +90,7 @@ snapshot >"$work/before"
 (cd "$work/labirynt" && "${user[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent LANG=$locale \
 	packaging/verify --key labirynt-release-key.gpg --repo . "../labirynt-$version") >"$work/user.log" 2>&1 ||
 	{ cat "$work/user.log" >&2 && fail "verify as an ordinary user, with the guide's line"; }
+cat "$work/user.log"
 expected="VERIFIED: rebuilt bit for bit from this source archive, which is the tag v$version of .; SHA256SUMS is signed by the key labirynt-release-key.gpg, $maker"
 [ "$(tail -n 1 "$work/user.log")" = "$expected" ] ||
 	{ cat "$work/user.log" >&2 && fail "the last line is not: $expected"; }
@@ -96,7 +98,7 @@ snapshot >"$work/after"
 diff "$work/before" "$work/after" || fail "verify left the system changed"
 [ -z "$(find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'labirynt-verify.*' -newer "$work/before" -print -quit)" ] ||
 	fail "verify left its folder in ${TMPDIR:-/tmp}"
-echo "ok: as ${user[*]:+the user nobody}${user[*]:-$(id -un)}, with the guide's line: $expected"
+echo "ok: as $who, with the guide's line: $expected"
 
 # The folders, as the listing names them, each verified before the tag
 # was made, and the Windows one with its manifest.
