@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # The facts that the project's scripts share, each read from the one file
-# that states it, so that no script keeps a copy of its own.  Sourced, not
-# run: `. packaging/lib.sh` from the top of the source.
+# that states it, so that no script keeps a copy of its own, and the one
+# step that the release command and its test share.  Sourced, not run:
+# `. packaging/lib.sh` from the top of the source.
 #
 #   labirynt_tools       packaging/tools.control's list of tools, one line,
 #                        as apt-get satisfy takes it with -P PROFILES
@@ -20,6 +21,14 @@
 #                        where it has none, after every range given out:
 #                        user namespaces of root (sbuild, autopkgtest,
 #                        verify's sandbox) map their ids into it
+#   labirynt_sign_checksums KEY FOLDER...
+#                        signs each release FOLDER's SHA256SUMS with the
+#                        OpenPGP key KEY (a fingerprint, as gpg's
+#                        --local-user takes it): SHA256SUMS.asc beside it,
+#                        a detached signature that gpgv checks against the
+#                        published key.  The key stays in the release
+#                        maker's keyring (or on a card).  A folder whose
+#                        files are not as its SHA256SUMS says is refused
 labirynt_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 labirynt_tools() {
@@ -54,5 +63,20 @@ labirynt_subids() {
 			"/etc/sub$kind" 2>/dev/null || echo 100000)
 		usermod "--add-sub${kind}s" "$from-$((from + 65535))" "$user"
 		echo "$user's subordinate ${kind}s are $from-$((from + 65535))"
+	done
+}
+
+labirynt_sign_checksums() {
+	local key=$1 folder
+	shift
+	for folder; do
+		[ -f "$folder/SHA256SUMS" ] || { echo "signing: $folder holds no SHA256SUMS" >&2 && return 1; }
+		# A signature vouches for every file it lists, as listed.
+		(cd "$folder" && sha256sum --check --strict --quiet SHA256SUMS) ||
+			{ echo "signing: $folder does not match its SHA256SUMS" >&2 && return 1; }
+		rm -f "$folder/SHA256SUMS.asc"
+		gpg --batch --yes --local-user "$key" --armor --detach-sign \
+			--output "$folder/SHA256SUMS.asc" "$folder/SHA256SUMS" || return 1
+		echo "signed: $folder/SHA256SUMS.asc"
 	done
 }

@@ -1,9 +1,9 @@
 #!/bin/bash
-# Signing a release's SHA256SUMS, with a throwaway key made here:
-# packaging/sign-checksums.sh signs a copy of the packed folder's SHA256SUMS,
-# gpgv accepts it with the exported public key, and refuses it once
-# SHA256SUMS changes; sign-checksums.sh refuses a folder whose files do not
-# match their SHA256SUMS.
+# Signing a release's SHA256SUMS, with a throwaway key made here: the
+# release command's labirynt_sign_checksums (packaging/lib.sh) signs a copy
+# of the packed folder's SHA256SUMS, gpgv accepts it with the exported
+# public key, and refuses it once SHA256SUMS changes; the signing refuses
+# a folder whose files do not match their SHA256SUMS.
 #
 # usage: checksums_signature.sh SOURCE PACKAGES
 set -u
@@ -27,8 +27,10 @@ fingerprint=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr
 # What a verifier runs, with the published key.
 check() { gpgv --keyring "$work/labirynt-release-key.gpg" SHA256SUMS.asc SHA256SUMS; }
 
+# shellcheck source=packaging/lib.sh
+. "$source/packaging/lib.sh"
 cp -r "$packages" "$work/release"
-bash "$source/packaging/sign-checksums.sh" "$fingerprint" "$work/release" || fail "sign-checksums.sh"
+labirynt_sign_checksums "$fingerprint" "$work/release" || fail "labirynt_sign_checksums"
 gpg --batch --export "$fingerprint" >"$work/labirynt-release-key.gpg"
 (cd "$work/release" && check) || fail "gpgv refused the signed SHA256SUMS"
 echo "ok: signed, and gpgv accepts it"
@@ -40,7 +42,7 @@ fi
 grep -q 'BAD signature' "$work/refused" || { cat "$work/refused" >&2; fail "no BAD signature"; }
 echo "ok: a changed SHA256SUMS is refused: $(grep -m 1 'BAD signature' "$work/refused")"
 
-if bash "$source/packaging/sign-checksums.sh" "$fingerprint" "$work/release" 2>"$work/refused"; then
-	fail "sign-checksums.sh signed a folder whose files do not match its SHA256SUMS"
+if labirynt_sign_checksums "$fingerprint" "$work/release" 2>"$work/refused"; then
+	fail "labirynt_sign_checksums signed a folder whose files do not match its SHA256SUMS"
 fi
-echo "ok: sign-checksums.sh refuses $(cat "$work/refused")"
+echo "ok: the signing refuses $(cat "$work/refused")"

@@ -6,7 +6,7 @@
 # the workflow packed unsigned, bit for bit, and the zip's other files are
 # the unsigned zip's.  A rebuild handed the published signed exe takes it in
 # place of its own, and refuses one that is not the exe it built: packing
-# with it is the rebuild check's, not repeated here.
+# with it is verify's, not repeated here.
 #
 # usage: signing.sh PACK_CONF PACKAGES SOURCE CMAKE
 #   PACK_CONF  the build's packing settings

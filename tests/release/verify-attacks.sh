@@ -8,6 +8,18 @@
 # the record (.buildinfo), and where its source archive carries an
 # attack.sh, runs that too: the attacks that need a build are that script.
 #
+# First the download tampered with, each of which verify must stop on
+# before it builds anything: a changed byte; a changed file whose line was
+# taken out of SHA256SUMS; a file SHA256SUMS does not name; a missing
+# file; a missing source archive; a changed source archive with SHA256SUMS
+# made anew, under the old signature and against the clone; a signature
+# by another key; a key and no signature; a second release beside it; a
+# record naming a version of a package that the system does not have; a
+# winget manifest beside no installer, and one whose installer is not the
+# folder's; and a verdict the same in fr_FR.UTF-8 as in C.UTF-8.  Then
+# what an attacker would try on the names, the record, the keys, the
+# folder while verify reads it, and the build.
+#
 # Run as root, as CI and the release command run verify: verify must then
 # do every step after its copy as an id of root's /etc/subuid range.  A
 # clean VERIFIED run and the record-words attack are each checked to
@@ -34,6 +46,8 @@ fi
 for tool in bwrap gpg gpgv git script setpriv cmake perl; do
 	command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed" && exit 77; }
 done
+grep -qix 'fr_FR.utf-\?8' <<<"$(locale -a 2>/dev/null)" ||
+	{ echo "skipped: the locale fr_FR.UTF-8 is missing (apt-get install locales, then locale-gen)" && exit 77; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-attacks.XXXXXX")
 # The id verify works as reaches its own folder under here.
@@ -172,7 +186,8 @@ snapshot() {
 	dpkg --print-foreign-architectures
 	sha256sum /etc/passwd /etc/group /etc/subuid /etc/subgid
 	find /etc/apt -type f -exec sha256sum {} + | sort
-	pgrep -a -f 'labirynt-verify|labirynt-left|labirynt-slow' || true
+	# Its own runs' alone: another verify may run beside this test.
+	pgrep -a -f "$work/tmp/labirynt-verify|labirynt-left|labirynt-slow" || true
 	grep labirynt /proc/mounts || true
 }
 snapshot >"$work/before"
@@ -276,6 +291,95 @@ attack() {
 		echo "  expected: NOT VERIFIED: $(cat -v <<<"$cause")"
 	fi
 }
+
+# The download tampered with, each way that verify must stop on before it
+# builds anything.
+archive=labirynt-1.4.1-source.tar.gz
+tagged=$(git -C "$project" rev-parse 'v1.4.1^{commit}')
+unbuilt() { ! grep -q '^verify: rebuilding' "$work/case.log" || echo "verify rebuilt before it stopped"; }
+flip() {
+	local byte
+	byte=$(od -An -tu1 -N 1 "$1")
+	printf '%b' "\\$(printf %o $((byte ^ 1)))" | dd of="$1" bs=1 conv=notrunc status=none
+}
+unlist() { sed -i "/  ${1//./\\.}\$/d" "$case/SHA256SUMS"; }
+# The source archive with lines added to its CMakeLists.txt, and
+# SHA256SUMS made anew; the signature is the old one.
+change_source() {
+	rm -rf "$work/unpacked" && mkdir "$work/unpacked"
+	tar -C "$work/unpacked" -xzf "$case/$archive"
+	echo 'message(STATUS "changed")' >>"$work/unpacked/labirynt-1.4.1/CMakeLists.txt"
+	tar -C "$work/unpacked" -cf - labirynt-1.4.1 | gzip -n >"$case/$archive"
+	rm -rf "$work/unpacked"
+	resum "$case"
+}
+setup_flipped() { flip "$case/$demo"; }
+effect_flipped() { unbuilt; }
+attack flipped "$demo does not match its line in SHA256SUMS"
+setup_unlisted() { flip "$case/$demo" && unlist "$demo"; }
+effect_unlisted() { unbuilt; }
+attack unlisted "$demo is in the folder and not in SHA256SUMS"
+setup_extra() { echo notes >"$case/notes.txt"; }
+effect_extra() { unbuilt; }
+attack extra "notes.txt is in the folder and not in SHA256SUMS"
+setup_missing() { rm "$case/$demo"; }
+effect_missing() { unbuilt; }
+attack missing "$demo is named in SHA256SUMS and missing from the folder"
+setup_no_source() { rm "$case/$archive" && unlist "$archive"; }
+effect_no_source() { unbuilt; }
+attack no_source "the folder holds no source archive $archive, named in SHA256SUMS"
+setup_source_signed() { change_source; }
+effect_source_signed() { unbuilt; }
+attack source_signed "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg ($maker)" \
+	--key "$work/maker.gpg"
+setup_source_tagged() { change_source && rm "$case/SHA256SUMS.asc"; }
+effect_source_tagged() { unbuilt; }
+attack source_tagged "$archive is not the tag v1.4.1's ($tagged) of $project" --repo "$project"
+setup_other_signer() { sign_as "$other" "$case"; }
+effect_other_signer() { unbuilt; }
+attack other_signer "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg ($maker)" \
+	--key "$work/maker.gpg"
+setup_unsigned() { rm "$case/SHA256SUMS.asc"; }
+effect_unsigned() { unbuilt; }
+attack unsigned "a key was given, and the folder holds no SHA256SUMS.asc" --key "$work/maker.gpg"
+setup_two_releases() { cp "$case/$archive" "$case/labirynt-0.0.1-source.tar.gz"; }
+effect_two_releases() { unbuilt; }
+attack two_releases "the folder holds the source archive labirynt-0.0.1-source.tar.gz beside the record of 1.4.1: a release folder holds one release"
+# A record pinning a version of bash that this system does not have.
+setup_pinned() {
+	sed -i '/^Installed-Build-Depends:/{n;s/ (= \(.*\))/ (= \1~other)/}' "$case/$record"
+	resum "$case" && rm "$case/SHA256SUMS.asc"
+}
+effect_pinned() {
+	grep -qxF "  bash: the record has $(dpkg-query -W -f '${Version}' bash)~other, this system $(dpkg-query -W -f '${Version}' bash)" "$work/case.log" ||
+		echo "verify does not name bash's two versions"
+	unbuilt
+}
+attack pinned "this system does not have 1 of the record's packages at its versions: verify installs nothing; install them (RELEASING.md, \"Verifying a release\"), or verify on the Debian release of the record"
+# A winget manifest beside no installer, and one whose installer is not
+# the folder's.
+setup_manifest_alone() { printf 'Installers:\n- InstallerSha256: %064d\n' 0 >"$case/labirynt.installer.yaml"; }
+effect_manifest_alone() { unbuilt; }
+attack manifest_alone "labirynt.installer.yaml: a winget manifest, and the folder holds 0 installers (.msi)"
+setup_manifest_other() {
+	echo "an installer" >"$case/labirynt-1.4.1-win64.msi"
+	resum "$case" && rm "$case/SHA256SUMS.asc"
+	printf 'Installers:\n- InstallerSha256: %064d\n' 0 >"$case/labirynt.installer.yaml"
+}
+effect_manifest_other() { unbuilt; }
+attack manifest_other "labirynt.installer.yaml: its InstallerSha256 is not the line of labirynt-1.4.1-win64.msi in SHA256SUMS"
+# The same verdict in French as in C.UTF-8.
+setup_locale() { flip "$case/$demo"; }
+run_locale() {
+	LANG=fr_FR.UTF-8 LC_ALL='' LANGUAGE='' run_verify "$case" "$work/french.log" "$@" || true
+	LANG='' LC_ALL=C.UTF-8 LANGUAGE='' run_verify "$case" "$work/case.log" "$@"
+}
+effect_locale() {
+	[ "$(tail -n 1 "$work/french.log")" = "$(tail -n 1 "$work/case.log")" ] ||
+		echo "in fr_FR.UTF-8: $(tail -n 1 "$work/french.log")"
+	unbuilt
+}
+attack locale "$demo does not match its line in SHA256SUMS"
 
 # File names: one that the shell would run, one with a line feed that
 # starts a line VERIFIED, one that moves the terminal's cursor.

@@ -2,11 +2,21 @@
 # What a release that passed left, as CI's run of the release command made
 # it: the checkout's branch one commit further, "Release VERSION", tagged
 # vVERSION only after every folder was verified; both changelogs at the
-# version; the clone at the tag, its texts naming the version alone and
-# the release's date; every folder the command listed verified by
-# packaging/verify and listed with its files; the Windows folder's winget
-# manifest naming the installer's address.  Then the next version is
-# opened in the checkout.
+# version; the clone at the tag, configured at the version; every folder
+# the command listed verified by packaging/verify and listed with its
+# files; the Windows folder's winget manifest naming the installer's
+# address.  The texts of the version (the manual pages, the guides) are
+# the release workflows' own check, package.versions_*, which ran in the
+# release command on what ships.
+#
+# Then the native release is verified once more, as a verifier does: as an
+# ordinary user (nobody, where this runs as root), with the guide's line
+# as it is pasted in a fresh clone of the tag, relative paths and all, in
+# the French locale, on a copy of the folder signed with a throwaway key,
+# so that the last line must say that all of it was proved; and the system
+# is left as it was.  The release command verified every folder already,
+# as root, as the release maker runs it.  Last, the next version is opened
+# in the checkout.
 #
 # usage: released.sh LOG CHECKOUT BEFORE VERSION CLONE URL
 #   LOG       what the release command said
@@ -36,13 +46,59 @@ debian=$(dpkg-parsechangelog -l debian/changelog -S Version)
 	fail "$clone is not a clean clone of the tag"
 echo "ok: $branch and v$version on the release commit, CHANGELOG.md at $version ($date), debian/changelog at $debian"
 
-# What configure and the guides made of the tag name it alone.
-texts=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-released.XXXXXX") || exit 1
-trap 'rm -rf "$texts"' EXIT
-cp "$clone"/build/release/{pack.conf,labirynt.1,labirynt.pl.1} "$clone"/build/release/guides/* "$texts/" ||
-	fail "the release build has no texts"
-grep -qx "version=$version" "$texts/pack.conf" || fail "pack.conf is not at $version"
-bash tests/package/check.sh texts "$texts" "$version" "$date" || exit 1
+grep -qx "version=$version" "$clone/build/release/pack.conf" || fail "the release build is not configured at $version"
+
+# The native release, verified as a verifier does: the guide's line, as
+# pasted, in a clone of the tag, the key saved there.
+locale=fr_FR.UTF-8
+grep -qix 'fr_FR.utf-\?8' <<<"$(locale -a 2>/dev/null)" ||
+	fail "the user's verify runs in the locale $locale, which this system lacks: CI makes it"
+work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-released.XXXXXX") || exit 1
+# The ordinary user reads the download and the clone under here.
+chmod 755 "$work"
+export GNUPGHOME=$work/gnupg
+trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -m 700 "$GNUPGHOME"
+gpg --batch --quiet --passphrase '' --quick-gen-key 'labirynt release maker <release@example.org>' \
+	ed25519 sign 1d 2>"$work/keygen.log" || { cat "$work/keygen.log" >&2 && fail "making a key"; }
+maker=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+download=$work/labirynt-$version
+cp -a "$clone/build/release/packages" "$download" || fail "the release made no native folder"
+# shellcheck source=packaging/lib.sh
+. packaging/lib.sh
+labirynt_sign_checksums "$maker" "$download" >/dev/null || fail "signing the copy of the native folder"
+chmod -R a+rX "$download"
+git clone -q --no-checkout "$checkout" "$work/labirynt"
+git -C "$work/labirynt" -c advice.detachedHead=false checkout -q "v$version"
+gpg --batch --export "$maker" >"$work/labirynt/labirynt-release-key.gpg"
+user=() who=$(id -un)
+if [ "$(id -u)" -eq 0 ]; then
+	# The clone is the user's own.
+	chown -R nobody: "$work/labirynt"
+	user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+	who="the user nobody"
+fi
+# What verify must leave as it was.
+snapshot() {
+	dpkg-query -W
+	dpkg --print-foreign-architectures
+	cat /etc/passwd /etc/group /etc/subuid /etc/subgid
+	find /etc/apt -type f -exec sha256sum {} + | sort
+	grep labirynt-verify /proc/mounts || true
+}
+snapshot >"$work/before"
+(cd "$work/labirynt" && "${user[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent LANG=$locale \
+	packaging/verify --key labirynt-release-key.gpg --repo . "../labirynt-$version") >"$work/user.log" 2>&1 ||
+	{ cat "$work/user.log" >&2 && fail "verify as an ordinary user, with the guide's line"; }
+cat "$work/user.log"
+expected="VERIFIED: rebuilt bit for bit from this source archive, which is the tag v$version of .; SHA256SUMS is signed by the key labirynt-release-key.gpg, $maker"
+[ "$(tail -n 1 "$work/user.log")" = "$expected" ] ||
+	{ cat "$work/user.log" >&2 && fail "the last line is not: $expected"; }
+snapshot >"$work/after"
+diff "$work/before" "$work/after" || fail "verify left the system changed"
+[ -z "$(find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'labirynt-verify.*' -newer "$work/before" -print -quit)" ] ||
+	fail "verify left its folder in ${TMPDIR:-/tmp}"
+echo "ok: as $who, with the guide's line: $expected"
 
 # The folders, as the listing names them, each verified before the tag
 # was made, and the Windows one with its manifest.
