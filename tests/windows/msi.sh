@@ -485,18 +485,26 @@ removal)
 
 	# A folder given is used, whatever else the command line gives, or
 	# the install stops.  Typed as Windows Installer's documentation types
-	# MSIINSTALLPERUSER="" for every user, Wine's msiexec reads the next
+	# MSIINSTALLPERUSER="" for every user, Wine 8's msiexec reads the next
 	# property as its value, and INSTALLDIR is lost: the installer stops.
+	# Wine 10 reads the line as Windows does, and the folder is used.
 	printf '@%s\r\n@echo result %%errorlevel%%\r\n' \
 		'msiexec /i C:\labirynt.msi /qn ALLUSERS=1 MSIINSTALLPERUSER="" INSTALLDIR=C:\Narzedzia\inny /l*v C:\msiexec.log' \
 		>"$WINEPREFIX/drive_c/folder.cmd"
 	status=$(win cmd /c 'C:\folder.cmd' | tr -d '\r' | sed -n 's/^result //p')
 	[ "$status" != 67 ] || status=1603
-	refused PropertySwallowed ''
-	for folder in "C:\\Narzedzia\\inny\\" "$for_all" "$for_user"; do
-		[ ! -e "$(unix_path "$folder")" ] || fail "$folder was made all the same"
-	done
-	! apps | grep -q '^ *DisplayName *REG_SZ *labirynt$' || fail "listed in Settings > Apps all the same"
+	if [ "$status" = 0 ]; then
+		installed_in "C:\\Narzedzia\\inny\\" system
+		msiexec /x "$product_code"
+		[ "$status" -eq 0 ] || fail "the removal of the copy in the chosen folder failed"
+		nothing_left "C:\\Narzedzia\\inny\\" "MSIINSTALLPERUSER=\"\"'s copy"
+	else
+		refused PropertySwallowed ''
+		for folder in "C:\\Narzedzia\\inny\\" "$for_all" "$for_user"; do
+			[ ! -e "$(unix_path "$folder")" ] || fail "$folder was made all the same"
+		done
+		! apps | grep -q '^ *DisplayName *REG_SZ *labirynt$' || fail "listed in Settings > Apps all the same"
+	fi
 	msiexec /i 'C:\labirynt.msi' ALLUSERS=2 'INSTALLDIR=C:\Narzedzia\dwa'
 	[ "$status" -eq 0 ] || fail "the install with ALLUSERS=2 failed"
 	installed_in "C:\\Narzedzia\\dwa\\" system
