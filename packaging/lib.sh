@@ -1,9 +1,18 @@
 # shellcheck shell=bash
 # The facts that the project's scripts share, each read from the one file
 # that states it, so that no script keeps a copy of its own, and the one
-# step that the release command and its test share.  Sourced, not run:
-# `. packaging/lib.sh` from the top of the source.
+# step that the release command and its test share, and the way every
+# script but verify (which is a single file, copied on its own) reports a
+# fault.  Sourced, not run: `. packaging/lib.sh` from the top of the
+# source, or beside the script's own path.
 #
+#   fail MESSAGE...      says MESSAGE on standard error, after the script's
+#                        name (labirynt_me, set by the script) or, for a
+#                        test, FAIL, and stops the script with status 1
+#   fail_later MESSAGE...
+#                        says MESSAGE as fail does, and lets a test go on to
+#                        find every fault: it sets status=1, the status
+#                        that the test ends with
 #   labirynt_tools       packaging/tools.control's list of tools, one line,
 #                        as apt-get satisfy takes it with -P PROFILES
 #   labirynt_maintainer [CONTROL]
@@ -30,6 +39,17 @@
 #                        maker's keyring (or on a card).  A folder whose
 #                        files are not as its SHA256SUMS says is refused
 labirynt_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+fail() {
+	echo "${labirynt_me:-FAIL}: $*" >&2
+	exit 1
+}
+
+fail_later() {
+	echo "${labirynt_me:-FAIL}: $*" >&2
+	# shellcheck disable=SC2034 # the caller's, which it exits with
+	status=1
+}
 
 labirynt_tools() {
 	sed -n '/^Build-Depends:/,/^[^ ]/{/^ /p}' "$labirynt_top/packaging/tools.control" | tr -d '\n'
