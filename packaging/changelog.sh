@@ -16,7 +16,7 @@
 #
 # The date is today's, or SOURCE_DATE_EPOCH's where that is set.  A
 # snapshot's own version (LAST+dev-1+git...) is never written here:
-# packaging/pack.sh sets it in the build's copy.
+# packaging/deb.sh sets it in the build's copy.
 #
 # The maintainer's name is written as it is given: Polish letters, '&', '/'
 # and backslashes included.  A name or an address that the Debian fields
