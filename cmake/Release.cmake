@@ -43,7 +43,7 @@ endif()
 # release.  A development entry (UNRELEASED) stays the same from commit to
 # commit, so a snapshot adds its commit's time and hash, which sorts it
 # after the snapshots before it, and still before the next release:
-# X.Y.Z+dev-1+gitYYYYMMDD.HHMMSS.HASH.  packaging/pack.sh writes it, with
+# X.Y.Z+dev-1+gitYYYYMMDD.HHMMSS.HASH.  packaging/deb.sh writes it, with
 # dch, into the build's copy of the changelog, never into the repository;
 # the build inside dpkg-buildpackage then finds it there, and takes it as
 # it stands.

@@ -16,7 +16,7 @@
 #
 # The date is today's, or SOURCE_DATE_EPOCH's where that is set.  A
 # snapshot's own version (LAST+dev-1+git...) is never written here:
-# packaging/pack.sh sets it in the build's copy.
+# packaging/deb.sh sets it in the build's copy.
 #
 # The maintainer's name is written as it is given: Polish letters, '&', '/'
 # and backslashes included.  A name or an address that the Debian fields
@@ -33,13 +33,10 @@ if [[ $what != release && $what != open ]] || [ -z "$version" ]; then usage; fi
 source=${3:-$(cd "$(dirname "$0")/.." && pwd)}
 changelog=$source/CHANGELOG.md debian=$source/debian/changelog control=$source/debian/control
 export LC_ALL=C TZ=UTC
+labirynt_me=changelog
 # shellcheck source=packaging/lib.sh
 . "$(dirname "$0")/lib.sh"
 
-fail() {
-	echo "changelog: $*" >&2
-	exit 1
-}
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "a version is X.Y.Z, not '$version'"
 newest=$(grep -m 1 '^## ' "$changelog" || true)
 last=$(grep -m 1 -E '^## [0-9]+\.[0-9]+\.[0-9]+ \(' "$changelog" | cut -d' ' -f2 || true)

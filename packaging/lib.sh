@@ -1,9 +1,18 @@
 # shellcheck shell=bash
 # The facts that the project's scripts share, each read from the one file
-# that states it, so that no script keeps a copy of its own, and the one
-# step that the release command and its test share.  Sourced, not run:
-# `. packaging/lib.sh` from the top of the source.
+# that states it, so that no script keeps a copy of its own; the one step
+# that the release command and its test share; what the packing scripts
+# share; and the way every script but verify (which is a single file,
+# copied on its own) reports a fault.  Sourced, not run: `. packaging/lib.sh`
+# from the top of the source, or beside the script's own path.
 #
+#   fail MESSAGE...      says MESSAGE on standard error, after the script's
+#                        name (labirynt_me, set by the script) or, for a
+#                        test, FAIL, and stops the script with status 1
+#   fail_later MESSAGE...
+#                        says MESSAGE as fail does, and lets a test go on to
+#                        find every fault: it sets status=1, the status
+#                        that the test ends with
 #   labirynt_tools       packaging/tools.control's list of tools, one line,
 #                        as apt-get satisfy takes it with -P PROFILES
 #   labirynt_maintainer [CONTROL]
@@ -29,7 +38,28 @@
 #                        published key.  The key stays in the release
 #                        maker's keyring (or on a card).  A folder whose
 #                        files are not as its SHA256SUMS says is refused
+#   labirynt_pack_conf PACK_CONF
+#                        sets the build's settings for packing, as
+#                        cmake/Release.cmake writes them into PACK_CONF:
+#                        name, version, deb_version, source, build,
+#                        archive, format, cmake, docdir, map, deb_arch,
+#                        record_arch, profile; stops (status 2) where one is
+#                        missing or unknown
+#   labirynt_normalise FOLDER
+#                        gives every file and folder under FOLDER the
+#                        release's time (SOURCE_DATE_EPOCH) and plain modes
 labirynt_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+fail() {
+	echo "${labirynt_me:-FAIL}: $*" >&2
+	exit 1
+}
+
+fail_later() {
+	echo "${labirynt_me:-FAIL}: $*" >&2
+	# shellcheck disable=SC2034 # the caller's, which it exits with
+	status=1
+}
 
 labirynt_tools() {
 	sed -n '/^Build-Depends:/,/^[^ ]/{/^ /p}' "$labirynt_top/packaging/tools.control" | tr -d '\n'
@@ -79,4 +109,29 @@ labirynt_sign_checksums() {
 			--output "$folder/SHA256SUMS.asc" "$folder/SHA256SUMS" || return 1
 		echo "signed: $folder/SHA256SUMS.asc"
 	done
+}
+
+# The settings are data: each line is KEY=VALUE, and the value is taken as
+# it stands, quotes, dollars and backslashes included.
+labirynt_pack_conf() {
+	local conf=$1 key line
+	local settings="name version deb_version source build archive format cmake docdir map deb_arch record_arch profile"
+	for key in $settings; do
+		unset "$key"
+	done
+	while IFS= read -r line || [ -n "$line" ]; do
+		key=${line%%=*}
+		case " $settings " in
+		*" $key "*) printf -v "$key" '%s' "${line#*=}" ;;
+		*) echo "pack: $conf: unknown setting '$key'" >&2 && exit 2 ;;
+		esac
+	done <"$conf"
+	for key in $settings; do
+		[ -n "${!key+set}" ] || { echo "pack: $conf: no setting '$key'" >&2 && exit 2; }
+	done
+}
+
+labirynt_normalise() {
+	chmod -R u+rwX,go=rX "$1"
+	find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }

@@ -34,7 +34,9 @@ linked_files() {
 # libraries out: every archive that the map shows a member of, anywhere,
 # must be among those read above, and the map must name its input files
 # on LOAD lines, as GNU ld writes them in every language.
-fail() { echo "notices: $map: $*" >&2 && exit 1; }
+labirynt_me="notices: $map"
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/lib.sh"
 grep -q '^LOAD /' "$map" || fail "no LOAD lines: not a map that this script can read"
 unread=$({ grep -oE '/[^ (]*\.a\([^)]*\)' "$map" || true; } | sed 's/(.*//' | sort -u | comm -13 <(members) -)
 [ -z "$unread" ] || fail "members of" "${unread//$'\n'/ }" "appear in it, but not as the list of the" \

@@ -20,6 +20,8 @@
 # .msi holds the unsigned one's tables and streams.
 set -euo pipefail
 
+# Its own way of stopping, not lib.sh's: verify copies this file alone into
+# its sandbox, and runs it there with nothing beside it.
 fail() {
 	echo "sign.sh: $*" >&2
 	exit 1

@@ -25,10 +25,8 @@
 set -u
 guide=$1 cmake=$2 build=$3 version=$4 processor=$5 sample=$6 maze=$7 listing=$8
 status=0 skipped=
-fail() {
-	echo "FAIL: $*" >&2
-	status=1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-guide.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -45,7 +43,7 @@ blocks=$(awk '/^    / { line = $0; sub(/^ +/, "", line); text = (text == "" ? li
 block() { grep -E "$1" <<<"$blocks" | grep -E "$2" | head -n 1 | tr '\037' '\n'; }
 
 unpack=$(block '^cd ~/[^/]*'$'\037''tar xzf' "Linux-$processor\\.tar\\.gz")
-[ -n "$unpack" ] || { echo "FAIL: $guide: no commands that unpack the $processor tar.gz" >&2 && exit 1; }
+[ -n "$unpack" ] || fail "$guide: no commands that unpack the $processor tar.gz"
 downloads=$(sed -n '1s|^cd ~/||p' <<<"$unpack")
 # The home folder as the guide writes it, not as this shell would expand it.
 home_='~'
@@ -55,11 +53,11 @@ remove=$(block '^sudo rm /usr/local' .)
 make_folder=$(block "^mkdir -p ~/$downloads\$" .)
 stick=$(block '^sudo mount ' "cp /mnt/[^ ]* $home_/$downloads/")
 for what in own copy remove make_folder stick; do
-	[ -n "${!what}" ] || fail "$guide: no '$what' commands for the $processor tar.gz"
+	[ -n "${!what}" ] || fail_later "$guide: no '$what' commands for the $processor tar.gz"
 done
 # The other ways of bringing the file put it into the same folder.
-grep -qE "^scp .*:$downloads/\$" <<<"$blocks" || fail "$guide: scp copies into no ~/$downloads"
-grep -qE "^cd ~/$downloads"$'\037'"wget " <<<"$blocks" || fail "$guide: wget downloads into no ~/$downloads"
+grep -qE "^scp .*:$downloads/\$" <<<"$blocks" || fail_later "$guide: scp copies into no ~/$downloads"
+grep -qE "^cd ~/$downloads"$'\037'"wget " <<<"$blocks" || fail_later "$guide: wget downloads into no ~/$downloads"
 
 # The release's tar.gz, and an older one beside it.
 archive=labirynt-$version-Linux-$processor
@@ -76,17 +74,17 @@ paste_() {
 
 # The tar.gz's commands in a home whose download folder holds the files.
 run_tarball() {
-	paste_ "$unpack" >"$work/out" 2>"$work/err" || { fail "$1: unpacking: $(cat "$work/err")" && return; }
-	cmp -s "$work/out" "$sample" || fail "$1: the unpacking commands do not show the sample maze"
+	paste_ "$unpack" >"$work/out" 2>"$work/err" || { fail_later "$1: unpacking: $(cat "$work/err")" && return; }
+	cmp -s "$work/out" "$sample" || fail_later "$1: the unpacking commands do not show the sample maze"
 	local examples=$home/$downloads/$archive/share/doc/labirynt/examples page
 	while read -r page; do
-		[ -f "$examples/$page" ] || fail "$1: the guide's 'man -l $page' names no file"
+		[ -f "$examples/$page" ] || fail_later "$1: the guide's 'man -l $page' names no file"
 	done < <(grep -o 'man -l [^` ]*' "$guide" | cut -d' ' -f3 | sort -u)
 	if [ -n "$own" ]; then
 		mkdir -p "$home/$(sed -n '1s|^cd ~/||p' <<<"$own")"
 		cp "$maze" "$home/$(sed -n '1s|^cd ~/||p' <<<"$own")/labirynt.txt"
-		paste_ "$own" >"$work/out" 2>"$work/err" || fail "$1: own maze: $(cat "$work/err")"
-		cmp -s "$work/out" "$listing" || fail "$1: the commands for one's own maze do not show it"
+		paste_ "$own" >"$work/out" 2>"$work/err" || fail_later "$1: own maze: $(cat "$work/err")"
+		cmp -s "$work/out" "$listing" || fail_later "$1: the commands for one's own maze do not show it"
 	fi
 }
 
@@ -100,16 +98,16 @@ run_tarball "with ~/$downloads"
 home=$work/home-without-desktop
 mkdir -p "$home" "$work/stick"
 if paste_ "$unpack" >/dev/null 2>&1; then
-	fail "without ~/$downloads, the unpacking commands worked before the folder was made"
+	fail_later "without ~/$downloads, the unpacking commands worked before the folder was made"
 fi
-paste_ "$make_folder" 2>"$work/err" || fail "making ~/$downloads: $(cat "$work/err")"
-[ -d "$home/$downloads" ] || fail "the guide's mkdir makes no ~/$downloads"
+paste_ "$make_folder" 2>"$work/err" || fail_later "making ~/$downloads: $(cat "$work/err")"
+[ -d "$home/$downloads" ] || fail_later "the guide's mkdir makes no ~/$downloads"
 on_stick=$(grep -o '/mnt/[^ ]*' <<<"$stick" | head -n 1)
 on_stick=${on_stick#/mnt/}
 cp "$work/releases/$archive.tar.gz" "$work/stick/$on_stick"
 paste_ "$(sed -e '/^sudo \(u\)*mount /d' -e "s|/mnt/|$work/stick/|g" <<<"$stick")" 2>"$work/err" ||
-	fail "copying from the stick: $(cat "$work/err")"
-[ -f "$home/$downloads/$on_stick" ] || fail "the stick's commands put no $on_stick into ~/$downloads"
+	fail_later "copying from the stick: $(cat "$work/err")"
+[ -f "$home/$downloads/$on_stick" ] || fail_later "the stick's commands put no $on_stick into ~/$downloads"
 cp "$work/releases/$archive.tar.gz" "$home/$downloads/"
 run_tarball "without ~/$downloads at first"
 
@@ -119,14 +117,14 @@ run_tarball "without ~/$downloads at first"
 man_example() {
 	local prefix=$1 page dir
 	for page in "$prefix/share/man/man1/labirynt.1" "$prefix/share/man/pl/man1/labirynt.1"; do
-		[ -f "$page" ] || { fail "$2: no $page" && continue; }
+		[ -f "$page" ] || { fail_later "$2: no $page" && continue; }
 		dir=$(sed -n 's/^\$ \\fBcd \(.*\)\\fP$/\1/p' "$page" | sed 's/\\-/-/g; s/\\e/\\/g')
-		[ -n "$dir" ] || { fail "$2: ${page#"$work"/}: no cd in its example" && continue; }
+		[ -n "$dir" ] || { fail_later "$2: ${page#"$work"/}: no cd in its example" && continue; }
 		dir=${dir/#\/usr\/local/$prefix}
 		[ -f "$dir/labirynt.txt" ] ||
-			{ fail "$2: the example's folder ${dir#"$work"/} holds no sample maze" && continue; }
+			{ fail_later "$2: the example's folder ${dir#"$work"/} holds no sample maze" && continue; }
 		(cd "$dir" && "$prefix/bin/labirynt") >"$work/out" 2>&1 || true
-		cmp -s "$work/out" "$sample" || fail "$2: the example of ${page#"$work"/} does not show the sample maze"
+		cmp -s "$work/out" "$sample" || fail_later "$2: the example of ${page#"$work"/} does not show the sample maze"
 	done
 }
 
@@ -150,20 +148,20 @@ if [ -n "$copy" ] && [ -n "$remove" ]; then
 	for layout in fresh_local lived_in_local; do
 		$layout
 		tree >"$work/before"
-		paste_ "$(scratch "$copy")" 2>"$work/err" || fail "$layout: copying: $(cat "$work/err")"
-		[ -x "$local_/bin/labirynt" ] || fail "$layout: the program is not in /usr/local/bin"
+		paste_ "$(scratch "$copy")" 2>"$work/err" || fail_later "$layout: copying: $(cat "$work/err")"
+		[ -x "$local_/bin/labirynt" ] || fail_later "$layout: the program is not in /usr/local/bin"
 		man_example "$local_" "$layout"
 		if command -v man >/dev/null; then
-			MANPATH=$local_/share/man man -w labirynt >/dev/null 2>&1 || fail "$layout: man finds no page"
+			MANPATH=$local_/share/man man -w labirynt >/dev/null 2>&1 || fail_later "$layout: man finds no page"
 			MANPATH=$local_/share/man LC_ALL=C.UTF-8 man -L pl -w labirynt 2>/dev/null |
-				grep -q '/pl/' || fail "$layout: man -L pl finds no Polish page"
+				grep -q '/pl/' || fail_later "$layout: man -L pl finds no Polish page"
 		else
 			skipped="whether man finds the copied pages: man is not installed (package man-db)"
 		fi
-		paste_ "$(scratch "$remove")" 2>"$work/err" || fail "$layout: removing: $(cat "$work/err")"
+		paste_ "$(scratch "$remove")" 2>"$work/err" || fail_later "$layout: removing: $(cat "$work/err")"
 		tree >"$work/after"
 		diff "$work/before" "$work/after" >"$work/diff" ||
-			fail "$layout: /usr/local after removing differs from before (< before, > after):
+			fail_later "$layout: /usr/local after removing differs from before (< before, > after):
 $(cat "$work/diff")"
 	done
 fi

@@ -16,10 +16,8 @@ set -u
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-man-example.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 status=0
-fail() {
-	echo "FAIL: $*" >&2
-	status=1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 
 # The folder the example of PAGE changes to, roff's escapes undone.
 example_dir() {
@@ -37,15 +35,15 @@ check_pages() {
 		found=$((found + 1))
 		dir=$(example_dir "$page")
 		if [ -z "$dir" ]; then
-			fail "$what: ${page#"$root"} has no 'cd' in its example"
+			fail_later "$what: ${page#"$root"} has no 'cd' in its example"
 		elif ! cmp -s "$root$dir/labirynt.txt" "$maze"; then
-			fail "$what: ${page#"$root"}: its example's folder $dir holds no sample maze"
+			fail_later "$what: ${page#"$root"}: its example's folder $dir holds no sample maze"
 		else
 			echo "ok: $what: ${page#"$root"}: cd $dir"
 			printf '%s\n' "$dir" >>"$work/folders"
 		fi
 	done < <(find "$root" -path '*/man1/labirynt.1*' -type f | sort)
-	[ "$found" -eq 2 ] || fail "$what: $found manual pages, not the English and the Polish one"
+	[ "$found" -eq 2 ] || fail_later "$what: $found manual pages, not the English and the Polish one"
 }
 
 case ${1:-} in
@@ -56,10 +54,10 @@ case ${1:-} in
 	DESTDIR=$work/root "$cmake" --install "$build" >/dev/null || exit 1
 	check_pages "$work/root" "cmake --install" "$maze"
 	program=$(find "$work/root" -path '*/bin/labirynt' -type f | head -n 1)
-	[ -n "$program" ] || { fail "the install holds no bin/labirynt" && exit 1; }
+	[ -n "$program" ] || fail "the install holds no bin/labirynt"
 	while IFS= read -r dir; do
 		(cd "$work/root$dir" && "$@" "$program") >"$work/out" 2>&1
-		cmp -s "$work/out" "$listing" || fail "cmake --install: in $dir, the program does not show the sample maze"
+		cmp -s "$work/out" "$listing" || fail_later "cmake --install: in $dir, the program does not show the sample maze"
 	done <"$work/folders"
 	;;
 --deb)
@@ -72,7 +70,7 @@ case ${1:-} in
 		dpkg-deb -x "$deb" "$work/root" || exit 1
 		check_pages "$work/root" "${deb##*/}" "$maze"
 	done
-	[ "$found" -eq 1 ] || fail "$2 holds no .deb"
+	[ "$found" -eq 1 ] || fail_later "$2 holds no .deb"
 	;;
 *)
 	echo "usage: man_example.sh --install CMAKE BUILD MAZE LISTING -- RUNNER... | --deb PACKAGES MAZE" >&2

@@ -10,10 +10,8 @@
 # usage: man_iconv.sh PAGE...   (the pages as built, *.1)
 set -u
 
-fail() {
-	echo "FAIL: $*" >&2
-	status=1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-iconv.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -44,7 +42,7 @@ for page; do
 			{ if (line != "") print line; line = $0 }
 			END { if (line != "") print line }')
 	if [ ${#commands[@]} -ne 3 ]; then
-		fail "$page: expected three commands in its iconv example, found ${#commands[@]}"
+		fail_later "$page: expected three commands in its iconv example, found ${#commands[@]}"
 		continue
 	fi
 	for case in "${cases[@]}"; do
@@ -56,16 +54,16 @@ for page; do
 			printf '%b' "$maze" | bash -c "$make" >"$work/$input"
 		done
 		(cd "$work" && bash -c "$command") 2>"$work/err" ||
-			fail "$page: $name: '$command' fails: $(cat "$work/err")"
+			fail_later "$page: $name: '$command' fails: $(cat "$work/err")"
 		cmp -s "$work/labirynt.txt" "$work/cp1250" ||
-			fail "$page: $name: '$command' does not give the maze in Windows-1250"
+			fail_later "$page: $name: '$command' does not give the maze in Windows-1250"
 	done
 	# What the page says of the first command on UTF-16 big-endian without
 	# a byte order mark.
 	printf '%b' "$maze" | iconv -f UTF-8 -t UTF-16BE | tee "$work/maze.txt" >"$work/plik.txt"
 	if (cd "$work" && bash -c "${commands[0]}") 2>"$work/err" ||
 		! grep -q 'illegal input sequence at position 0' "$work/err"; then
-		fail "$page: the first command does not stop as the page says on UTF-16BE"
+		fail_later "$page: the first command does not stop as the page says on UTF-16BE"
 	fi
 	[ "$status" -ne 0 ] || echo "ok: $page: ${#commands[@]} commands, ${#cases[@]} encodings"
 done

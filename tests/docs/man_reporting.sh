@@ -18,10 +18,8 @@ export LC_ALL=C.UTF-8
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-reporting.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 status=0
-fail() {
-	echo "FAIL: $*" >&2
-	status=1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 
 # way|maintainer given|what the section must say, its lines joined, or -
 # for no section
@@ -46,25 +44,25 @@ for case in "${cases[@]}"; do
 		"$cmake" -D "IN=$source/man/$page.in" -D "OUT=$out" -D "REPORTS=$way" \
 			-D "MAINTAINER=$maintainer" -D VERSION=9.9.9 -D DATE=2031-02-01 \
 			-D EXAMPLES=/usr/share/doc/labirynt/examples -P "$source/cmake/man.cmake" ||
-			{ fail "$what: man.cmake failed" && continue; }
+			{ fail_later "$what: man.cmake failed" && continue; }
 		shown=$(MANWIDTH=80 man -l "$out" 2>/dev/null)
 		section=$(awk -v h="${heading[$page]}" '$0 == h { on = 1; next } /^[^ ]/ { on = 0 } on' <<<"$shown" |
 			tr -s ' \n' '  ')
 		if [ "$says" = - ]; then
-			[ -z "$section" ] || fail "$what: a section where none belongs: $section"
-			! grep -q '@' <<<"$shown" || fail "$what: names an address: $(grep '@' <<<"$shown")"
+			[ -z "$section" ] || fail_later "$what: a section where none belongs: $section"
+			! grep -q '@' <<<"$shown" || fail_later "$what: names an address: $(grep '@' <<<"$shown")"
 		else
-			[[ $section == *"$says"* ]] || fail "$what: the section does not say '$says': $section"
+			[[ $section == *"$says"* ]] || fail_later "$what: the section does not say '$says': $section"
 			if [ "$way" = reportbug ]; then
-				! grep -q '@' <<<"$shown" || fail "$what: names an address: $(grep '@' <<<"$shown")"
+				! grep -q '@' <<<"$shown" || fail_later "$what: names an address: $(grep '@' <<<"$shown")"
 			else
-				! grep -q reportbug <<<"$shown" || fail "$what: sends to reportbug"
+				! grep -q reportbug <<<"$shown" || fail_later "$what: sends to reportbug"
 			fi
 		fi
 		# The whole page at each width, once for each way and section.
 		if [[ $rendered != *" $key "* ]]; then
 			bash "$source/tests/lint/man_render.sh" --block "$source/examples/labirynt.txt" "$out" \
-				>/dev/null || fail "$what: man_render.sh"
+				>/dev/null || fail_later "$what: man_render.sh"
 		fi
 	done
 	rendered+=" $key "
@@ -73,5 +71,5 @@ done
 # A way the pages do not know stops the build.
 "$cmake" -D "IN=$source/man/labirynt.1.in" -D "OUT=$work/bad" -D REPORTS=mail -D VERSION=9.9.9 \
 	-D DATE=2031-02-01 -D EXAMPLES=/x -P "$source/cmake/man.cmake" >/dev/null 2>&1 &&
-	fail "man.cmake wrote a page for the way 'mail'"
+	fail_later "man.cmake wrote a page for the way 'mail'"
 exit $status

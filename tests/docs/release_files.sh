@@ -20,23 +20,21 @@ heading='## The files a release goes through'
 limit=10
 roots=(.ci/run packaging/release packaging/verify)
 status=0
-fail() {
-	echo "FAIL: $*" >&2
-	status=1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 
-[ -f "$guide" ] || { echo "FAIL: no $guide" >&2 && exit 1; }
+[ -f "$guide" ] || fail "no $guide"
 # The list: the numbered items under the heading, up to the next heading,
 # each starting with its file's path in backquotes.
 mapfile -t listed < <(awk -v heading="$heading" '
 	$0 == heading { on = 1; next }
 	on && /^#/ { exit }
 	on && /^[0-9]+\. / { if (match($0, /`[^`]+`/)) print substr($0, RSTART + 1, RLENGTH - 2); else print "?" }' "$guide")
-[ ${#listed[@]} -gt 0 ] || { echo "FAIL: $guide has no numbered list under \"$heading\"" >&2 && exit 1; }
+[ ${#listed[@]} -gt 0 ] || fail "$guide has no numbered list under \"$heading\""
 [ ${#listed[@]} -le $limit ] ||
-	fail "RELEASING.md lists ${#listed[@]} files, more than $limit: ${listed[*]}"
+	fail_later "RELEASING.md lists ${#listed[@]} files, more than $limit: ${listed[*]}"
 for file in "${listed[@]}"; do
-	[ -f "$top/$file" ] || fail "RELEASING.md lists $file, which is no file of the repository"
+	[ -f "$top/$file" ] || fail_later "RELEASING.md lists $file, which is no file of the repository"
 done
 
 # Whether FILE is a script of the repository: a shell script (named .sh,
@@ -126,7 +124,7 @@ position() {
 for file in "${order[@]}"; do
 	at=$(position "$file")
 	if [ "$at" -lt 0 ]; then
-		fail "RELEASING.md's list omits $file${runners[$file]:+, which ${runners[$file]# } runs}"
+		fail_later "RELEASING.md's list omits $file${runners[$file]:+, which ${runners[$file]# } runs}"
 		continue
 	fi
 	[ -n "${runners[$file]}" ] || continue
@@ -135,7 +133,7 @@ for file in "${order[@]}"; do
 		runner_at=$(position "$runner")
 		[ "$runner_at" -lt 0 ] || [ "$runner_at" -ge "$at" ] || earlier=true
 	done
-	$earlier || fail "RELEASING.md lists $file before every file that runs it (${runners[$file]# })"
+	$earlier || fail_later "RELEASING.md lists $file before every file that runs it (${runners[$file]# })"
 done
 [ "$status" -ne 0 ] || echo "ok: RELEASING.md lists, in ${#listed[@]} files, every file that a release, verify and CI run"
 exit $status

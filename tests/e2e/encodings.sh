@@ -22,10 +22,8 @@
 # every case, not only its own.
 set -u
 
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 
 # The first line out is the number of the table's first line in this file,
 # so that a failure can name the line to fix.

@@ -26,15 +26,16 @@ shift 4
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-e2e.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 # What the program (or valgrind running it) said on standard error is part
 # of the story of a failure.
-fail() {
+fail_telling() {
 	if [ -s "$work/stderr" ]; then
 		echo "standard error:" >&2
 		cat "$work/stderr" >&2
 	fi
-	echo "FAIL: $*" >&2
-	exit 1
+	fail "$@"
 }
 
 case $mode in
@@ -56,7 +57,7 @@ closed)
 	"$@" 1>&"$pipe" 2>"$work/stderr"
 	status=$?
 	exec {pipe}>&-
-	[ "$status" -eq 0 ] || fail "exit status $status with no reader on standard output"
+	[ "$status" -eq 0 ] || fail_telling "exit status $status with no reader on standard output"
 	exit 0
 	;;
 ignored)
@@ -74,7 +75,7 @@ ignored)
 	;;
 esac
 
-[ "$status" -eq 0 ] || fail "exit status $status"
+[ "$status" -eq 0 ] || fail_telling "exit status $status"
 if [ "$crlf" -eq 1 ]; then
 	sed 's/$/\r/' "$expected" >"$work/want"
 else
@@ -85,6 +86,6 @@ if ! cmp -s "$work/want" "$work/stdout"; then
 	cat -A "$work/want" >&2
 	echo "got:" >&2
 	cat -A "$work/stdout" >&2
-	fail "standard output differs"
+	fail_telling "standard output differs"
 fi
 echo "ok: $mode $(basename "$input")"

@@ -10,10 +10,8 @@
 set -u
 source=$1 cmake=$2 program=$3
 
-fail() {
-	echo "FAIL: $*" >&2
-	status=1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-table.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/tmp"
@@ -44,13 +42,13 @@ autopkgtest_reads() {
 status=0
 rows=$(grep -cvE '^[[:space:]]*(#|$)' "$source/tests/e2e/cases.list")
 scratch ''
-cmake_reads || { cat "$work/cmake" >&2 && fail "cmake does not read the table as it stands"; }
+cmake_reads || { cat "$work/cmake" >&2 && fail_later "cmake does not read the table as it stands"; }
 if $autopkgtest; then
 	autopkgtest_reads
-	! grep -q '^FAIL' "$work/said" || { cat "$work/said" >&2 && fail "the autopkgtest fails the table as it stands"; }
+	! grep -q '^FAIL' "$work/said" || { cat "$work/said" >&2 && fail_later "the autopkgtest fails the table as it stands"; }
 	grep -qx "[0-9]* passed, [0-9]* failed; $rows of the $rows cases in $table ran" "$work/autopkgtest" ||
-		{ tail -n 1 "$work/autopkgtest" >&2 && fail "the autopkgtest did not run all $rows rows"; }
-	[ "$(grep -c '^ok: e2e\.' "$work/said")" -eq "$rows" ] || fail "the autopkgtest passed not $rows cases"
+		{ tail -n 1 "$work/autopkgtest" >&2 && fail_later "the autopkgtest did not run all $rows rows"; }
+	[ "$(grep -c '^ok: e2e\.' "$work/said")" -eq "$rows" ] || fail_later "the autopkgtest passed not $rows cases"
 fi
 [ "$status" -ne 0 ] || echo "ok: the readers read the $rows rows of the table as it stands"
 
@@ -67,17 +65,17 @@ breakages=(
 for breakage in "${breakages[@]}"; do
 	what=${breakage%%|*}
 	scratch "${breakage#*|}"
-	cmp -s "$source/tests/e2e/cases.list" "$table" && { fail "$what: the sed script changed nothing" && continue; }
+	cmp -s "$source/tests/e2e/cases.list" "$table" && { fail_later "$what: the sed script changed nothing" && continue; }
 	if cmake_reads; then
-		fail "$what: cmake read the table"
+		fail_later "$what: cmake read the table"
 	elif ! grep -q 'cases\.list' "$work/cmake"; then
 		cat "$work/cmake" >&2
-		fail "$what: cmake stopped without naming the table"
+		fail_later "$what: cmake stopped without naming the table"
 	fi
 	if $autopkgtest; then
 		autopkgtest_reads
 		grep -q '^FAIL: .*cases\.list' "$work/said" ||
-			{ cat "$work/said" >&2 && fail "$what: the autopkgtest did not fail the table"; }
+			{ cat "$work/said" >&2 && fail_later "$what: the autopkgtest did not fail the table"; }
 	fi
 	[ "$status" -ne 0 ] || echo "ok: $what: the readers stop"
 done

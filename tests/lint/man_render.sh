@@ -18,10 +18,8 @@
 # usage: man_render.sh [--block FILE]... PAGE...
 set -u
 
-fail() {
-	echo "FAIL: $*" >&2
-	status=1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 
 blocks=()
 while [ "${1:-}" = --block ]; do
@@ -77,20 +75,20 @@ for page; do
 	for width in 60 80 100; do
 		what="$page at $width columns"
 		out=$work/out err=$work/err
-		MANWIDTH=$width man --warnings -l "$page" >"$out" 2>"$err" || fail "$what: man failed"
+		MANWIDTH=$width man --warnings -l "$page" >"$out" 2>"$err" || fail_later "$what: man failed"
 		if [ -s "$err" ]; then
-			fail "$what: man warns:"
+			fail_later "$what: man warns:"
 			sed 's/^/    /' "$err" >&2
 		fi
 		[ -s "$out" ] || {
-			fail "$what: nothing shown"
+			fail_later "$what: nothing shown"
 			continue
 		}
 
 		n=0
 		while IFS= read -r line; do
 			n=$((n + 1))
-			[ "${#line}" -le "$width" ] || fail "$what: line $n is ${#line} wide: $line"
+			[ "${#line}" -le "$width" ] || fail_later "$what: line $n is ${#line} wide: $line"
 		done <"$out"
 
 		grep -n '‐$' "$out" | sed "s|^|FAIL: $what: hyphenated: |" | grep . >&2 && status=1
@@ -103,12 +101,12 @@ for page; do
 		# one space: the phrases found there, against those whole on a line.
 		joined=$(tr -s ' \n' '  ' <"$out" | grep -oE '(^|[^0-9])10 (x|na) 10([^0-9]|$)' | wc -l)
 		whole=$(grep -oE '(^|[^0-9])10 (x|na) 10([^0-9]|$)' "$out" | wc -l)
-		[ "$joined" -gt 0 ] || fail "$what: shows no \"10 x 10\" or \"10 na 10\" to check"
+		[ "$joined" -gt 0 ] || fail_later "$what: shows no \"10 x 10\" or \"10 na 10\" to check"
 		[ "$joined" -eq "$whole" ] ||
-			fail "$what: $((joined - whole)) of $joined \"10 x 10\" or \"10 na 10\" split or stretched"
+			fail_later "$what: $((joined - whole)) of $joined \"10 x 10\" or \"10 na 10\" split or stretched"
 
 		for block in "${blocks[@]}"; do
-			shows_block "$out" "$block" || fail "$what: does not show ${block##*/} line by line"
+			shows_block "$out" "$block" || fail_later "$what: does not show ${block##*/} line by line"
 		done
 	done
 	[ "$status" -ne 0 ] || echo "ok: $page"

@@ -39,10 +39,8 @@ what=$1 out=$2
 shift 2
 here=$(dirname "$0")
 
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-package.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT

@@ -9,10 +9,8 @@
 set -u
 source=$1 packages=$2
 
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-signing.XXXXXX") || exit 1
 export GNUPGHOME=$work/gnupg
 trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$work"' EXIT

@@ -18,10 +18,8 @@ set -u
 what=$1
 shift
 
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-debian.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 

@@ -11,10 +11,8 @@ set -u
 source=$1
 script=$source/packaging/changelog.sh
 
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 # FIELD of the newest entry of the changelog $1.
 field() { dpkg-parsechangelog -l "$1" -S "$2"; }
 # The state of a tree: "release X.Y.Z DATE" or "development X.Y.Z".

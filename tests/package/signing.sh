@@ -14,10 +14,8 @@
 set -u
 conf=$1 packages=$2 source=$3 cmake=$4
 
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-sign.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT

@@ -14,10 +14,8 @@
 set -u
 packages=$1 version=$2 deb_version=$3 sample=$4
 
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 archive=$packages/labirynt-$version-source.tar.gz
 [ -f "$archive" ] || fail "no source archive: $archive"
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-without-debian.XXXXXX") || exit 1

@@ -25,10 +25,8 @@ suites=("${@:-bookworm}")
 chroots=${LABIRYNT_CHROOTS:-/var/cache/labirynt/chroots}
 export LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive
 
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 started=$SECONDS
 took() { echo "debian: $1 took $((SECONDS - started)) s"; started=$SECONDS; }
 

@@ -31,10 +31,8 @@
 #           older one) is attacked the same way, and each case it lets
 #           through is named
 set -euo pipefail
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 # Read whole before it runs: the checkout may change while it runs.
 {
 top=$(cd "$(dirname "$0")/../.." && pwd)

@@ -9,10 +9,8 @@
 set -u
 source=$1
 
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-ci.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 

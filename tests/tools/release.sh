@@ -15,10 +15,8 @@
 set -u
 source=$1
 
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 command -v git >/dev/null || { echo "skipped: git is not installed (Debian package git)" && exit 77; }
 git -C "$source" rev-parse --git-dir >/dev/null 2>&1 ||
 	{ echo "skipped: $source is not a git checkout" && exit 77; }

@@ -25,10 +25,8 @@
 set -u
 log=$1 checkout=$2 before=$3 version=$4 clone=$5 url=$6
 
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 cd "$checkout" || exit 1
 commit=$(git rev-parse --verify --quiet "refs/tags/v$version") || fail "$checkout has no tag v$version"
 [ "$commit" = "$(git rev-parse HEAD)" ] || fail "the tag is not on HEAD"

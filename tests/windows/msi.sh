@@ -46,10 +46,8 @@ set -u
 case=$1 packages=$2 source=$3 expected=$4 version=$5 publisher=$6 cmake=$7
 wine=$8 wineboot=$9 wineserver=${10}
 
-fail() {
-	echo "FAIL: $*" >&2
-	exit 1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-msi.XXXXXX") || exit 1
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=

@@ -25,10 +25,8 @@
 #   WORDS     the words hunspell is to take besides its own
 set -u
 packages=$1 words=$2
-fail() {
-	echo "FAIL: $*" >&2
-	status=1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 status=0
 
 msi=$(find "$packages" -maxdepth 1 -name '*.msi')
@@ -40,7 +38,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-msi-tables.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 # msidump writes the streams of binary columns under the folder it runs in.
 msi=$(cd "$(dirname "$msi")" && pwd)/$(basename "$msi")
-(cd "$work" && msidump -t -d . "$msi" >/dev/null) || { echo "FAIL: msidump cannot read $msi" >&2 && exit 1; }
+(cd "$work" && msidump -t -d . "$msi" >/dev/null) || fail "msidump cannot read $msi"
 # A table's rows, tab-separated, without the three lines of its header.
 rows() {
 	[ ! -f "$work/$1.idt" ] || tail -n +4 "$work/$1.idt" | tr -d '\r'
@@ -73,7 +71,7 @@ rows Registry | awk -F'\t' '{ print $6 "\t" $2 "\t" $1 }' | sort >"$work/registr
 rows File | awk -F'\t' '{ print $2 "\t" $1 }' | sort >"$work/files"
 rows Shortcut | awk -F'\t' '{ print $4 "\t" $2 "\t" $5 }' | sort >"$work/shortcuts"
 rows RemoveFile | awk -F'\t' '$3 == "" { print $4 }' | sort -u >"$work/removed"
-[ -s "$work/components" ] || fail "no components"
+[ -s "$work/components" ] || fail_later "no components"
 
 while IFS=$'\037' read -r component _ directory attributes condition keypath; do
 	kind() { awk -F'\t' -v d="$1" '$1 == d { print $2 }' "$work/kinds"; }
@@ -96,33 +94,33 @@ while IFS=$'\037' read -r component _ directory attributes condition keypath; do
 	done
 	# ICE38: installed into the profile, keyed under HKCU.
 	if [ "$where" != m ] && ! $hkcu_key; then
-		fail "ICE38: $component is in the user's profile ($directory), keyed by $keypath, not an HKCU value"
+		fail_later "ICE38: $component is in the user's profile ($directory), keyed by $keypath, not an HKCU value"
 	fi
 	# ICE43: a shortcut not advertised (its target is a path, not a feature).
 	if [ -n "$shortcuts" ] && ! $hkcu_key; then
-		fail "ICE43: $component has a shortcut that is not advertised, but no HKCU key path"
+		fail_later "ICE43: $component has a shortcut that is not advertised, but no HKCU key path"
 	fi
 	# ICE57: the user's data or the machine's, not both.
 	if [ ${#user[@]} -gt 0 ] && [ ${#machine[@]} -gt 0 ]; then
-		fail "ICE57: $component mixes the user's ${user[*]} with the machine's ${machine[*]}"
+		fail_later "ICE57: $component mixes the user's ${user[*]} with the machine's ${machine[*]}"
 	fi
 	# ICE91: a folder of the user's own, in a package that every user's
 	# install can take: kept out of it by the component's condition.
 	own_data=$( (awk -F'\t' -v c="$component" '$1 == c { print "'"$directory"'" }' "$work/files"
 		[ -z "$shortcuts" ] || printf '%s\n' "$shortcuts") | while read -r folder; do [ "$(kind "$folder")" != r ] || echo x; done)
 	if [ -n "$own_data" ] && [ "$condition" != "NOT ALLUSERS" ]; then
-		fail "ICE91: $component puts files or shortcuts in $directory, a folder of the user's own, under the condition '$condition'"
+		fail_later "ICE91: $component puts files or shortcuts in $directory, a folder of the user's own, under the condition '$condition'"
 	fi
 	# Each scope's components, by their conditions (the folder that an
 	# install made, kept by a condition of its own besides the scope's).
 	case $condition in
-	"NOT ALLUSERS" | "NOT ALLUSERS AND ("*")") [ ${#machine[@]} -eq 0 ] || fail "$component, for the user alone, holds the machine's ${machine[*]}" ;;
+	"NOT ALLUSERS" | "NOT ALLUSERS AND ("*")") [ ${#machine[@]} -eq 0 ] || fail_later "$component, for the user alone, holds the machine's ${machine[*]}" ;;
 	ALLUSERS | "ALLUSERS AND ("*")") ;;
-	*) fail "$component belongs to no scope: its condition is '$condition'" ;;
+	*) fail_later "$component belongs to no scope: its condition is '$condition'" ;;
 	esac
 	# A 64-bit package: each component is 64-bit (256), so that HKLM\Software
 	# is the 64-bit one.
-	[ $((attributes & 256)) -ne 0 ] || fail "$component is not a 64-bit component"
+	[ $((attributes & 256)) -ne 0 ] || fail_later "$component is not a 64-bit component"
 	holds="${user[*]}${machine[*]}"
 	echo "ok: $component ($condition): in $directory ($where), key $keypath, holds ${holds:-nothing else}"
 done <"$work/components"
@@ -133,7 +131,7 @@ while IFS=$'\t' read -r directory _ made; do
 	if grep -qx "$directory" "$work/removed"; then
 		echo "ok: ICE64: $directory, made in the profile, is in RemoveFile"
 	else
-		fail "ICE64: $directory is made in the user's profile but not in RemoveFile"
+		fail_later "ICE64: $directory is made in the user's profile but not in RemoveFile"
 	fi
 done <"$work/kinds"
 
@@ -145,7 +143,7 @@ summary() {
 	rows _SummaryInformation | awk -F'\t' -v p="$1" '$1 == p { print $2 }' | iconv -f CP1250 -t UTF-8
 }
 check() {
-	if [ "$2" = "$3" ]; then echo "ok: $1: $3"; else fail "$1 is '$2', not '$3'"; fi
+	if [ "$2" = "$3" ]; then echo "ok: $1: $3"; else fail_later "$1 is '$2', not '$3'"; fi
 }
 check ProductLanguage "$(property ProductLanguage)" 1045
 # _ForceCodepage is all header: its third line is the code page.
@@ -171,7 +169,7 @@ order=$(for action in InstallExecute RemoveExistingProducts InstallFinalize; do
 	echo "$(sequence $action) $action"
 done | sort -n | cut -d' ' -f2 | paste -sd ' ')
 check "the upgrade's order" "$order" 'InstallExecute RemoveExistingProducts InstallFinalize'
-[ -n "$(sequence InstallExecute)" ] || fail "no InstallExecute"
+[ -n "$(sequence InstallExecute)" ] || fail_later "no InstallExecute"
 # A removal or repair of the installed product takes its scope from the
 # product's own value, whatever ALLUSERS the command line gives, before
 # anything reads ALLUSERS.
@@ -181,7 +179,7 @@ for action in MachineScopeKept UserScopeKept; do
 	if [ -n "$at" ] && [ "$at" -lt "$first" ] && [ "$at" -gt "$(sequence AppSearch)" ]; then
 		echo "ok: $action at $at, after AppSearch and before ALLUSERS is read ($first)"
 	else
-		fail "$action is at '$at', not between AppSearch and the first condition on ALLUSERS ($first)"
+		fail_later "$action is at '$at', not between AppSearch and the first condition on ALLUSERS ($first)"
 	fi
 done
 check "the scope for every user, kept" \
@@ -201,8 +199,8 @@ check "the scope for the user, kept" \
 	rows Shortcut | cut -f7 | sort -u
 } | sed 's/\[[A-Z]*\]//g' >"$work/texts"
 cat "$work/texts"
-grep -c '[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]' "$work/texts" | grep -qvx 0 || fail "no Polish letter in any text"
-[ "$(wc -l <"$work/texts")" -ge 10 ] || fail "fewer texts than expected: $(wc -l <"$work/texts")"
+grep -c '[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]' "$work/texts" | grep -qvx 0 || fail_later "no Polish letter in any text"
+[ "$(wc -l <"$work/texts")" -ge 10 ] || fail_later "fewer texts than expected: $(wc -l <"$work/texts")"
 # A property on a command line is no word.
 sed 's/[A-Z]*=[0-9]*//g' "$work/texts" >"$work/texts.txt"
 bash "$(dirname "$0")/../lint/spelling.sh" "$words" "$work/texts.txt"

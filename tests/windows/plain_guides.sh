@@ -1,5 +1,5 @@
 #!/bin/bash
-# The zip's plain-text guides (README.txt, CZYTAJ.txt), as pack.sh fills
+# The zip's plain-text guides (README.txt, CZYTAJ.txt), as guides.sh fills
 # their paragraphs for Notepad: no line ends in a one-letter word, alone
 # or right after "(" or „ (Polish typesetting keeps "w", "z", "i" with the
 # word after them), and no line starts with the ">" of a menu path, which

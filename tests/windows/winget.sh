@@ -23,14 +23,12 @@
 set -u
 packages=$1 version=$2 words=$3
 status=0
-fail() {
-	echo "FAIL: $*" >&2
-	status=1
-}
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
 script=$(dirname "$0")/../../packaging/winget.sh
 
 msi=labirynt-$version-win64.msi
-[ -f "$packages/$msi" ] || { echo "FAIL: no $msi in $packages" >&2 && exit 1; }
+[ -f "$packages/$msi" ] || fail "no $msi in $packages"
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-winget.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 
@@ -49,7 +47,7 @@ for url in '' NOT-GIVEN http://example.org/$msi ftp://example.org/$msi https:// 
 	code=$?
 	written=$(cd "$work/folder" && find . -name '*.yaml')
 	if [ $code -eq 0 ] || [ -n "$written" ] || ! grep -q 'no winget manifest written' "$work/err"; then
-		fail "address '${url:0:40}': exit status $code, wrote '$written', said '$(cat "$work/err")'"
+		fail_later "address '${url:0:40}': exit status $code, wrote '$written', said '$(cat "$work/err")'"
 	else
 		echo "ok: address '${url:0:40}': no manifest, and: $(cut -c1-160 "$work/err")"
 	fi
@@ -76,9 +74,9 @@ needs() {
 		key=${field%%=*}
 		got=$(value "$file" "$key" | head -n 1)
 		if [ -z "$got" ]; then
-			fail "$(basename "$file"): no $key"
+			fail_later "$(basename "$file"): no $key"
 		elif [ "$field" != "$key" ] && [ "$got" != "${field#*=}" ]; then
-			fail "$(basename "$file"): $key is '$got', not '${field#*=}'"
+			fail_later "$(basename "$file"): $key is '$got', not '${field#*=}'"
 		fi
 	done
 	echo "ok: $(basename "$file") has $*"
@@ -90,33 +88,33 @@ check_manifest() {
 	local count scopes field key got locale
 	manifests=$(cd "$folder" && find . -maxdepth 1 -name '*.yaml' | sed 's|^\./||' | sort)
 	id=$(sed -n 's/\.installer\.yaml$//p' <<<"$manifests")
-	[ -n "$id" ] || { fail "no installer manifest in $folder" && return; }
+	[ -n "$id" ] || { fail_later "no installer manifest in $folder" && return; }
 	# Two to eight parts, each 1 to 32 characters, 128 at most.
 	if [[ $id =~ ^[^.[:space:]\\/:*?\"\<\>|]{1,32}(\.[^.[:space:]\\/:*?\"\<\>|]{1,32}){1,7}$ ]] &&
 		[ ${#id} -le 128 ]; then
 		echo "ok: PackageIdentifier $id"
 	else
-		fail "PackageIdentifier $id is not two to eight parts separated by full stops"
+		fail_later "PackageIdentifier $id is not two to eight parts separated by full stops"
 	fi
 	expected=$(printf '%s\n' "$id.installer.yaml" "$id.locale.en-US.yaml" "$id.locale.pl-PL.yaml" "$id.yaml")
-	[ "$manifests" = "$expected" ] || fail "the manifest files are"$'\n'"$manifests"$'\n'"not"$'\n'"$expected"
-	! grep -q '\.yaml$' "$folder/SHA256SUMS" || fail "SHA256SUMS lists a manifest file"
+	[ "$manifests" = "$expected" ] || fail_later "the manifest files are"$'\n'"$manifests"$'\n'"not"$'\n'"$expected"
+	! grep -q '\.yaml$' "$folder/SHA256SUMS" || fail_later "SHA256SUMS lists a manifest file"
 	if [[ $version =~ $characters ]] || [ ${#version} -gt 128 ]; then
-		fail "PackageVersion $version has a character winget refuses, or is too long"
+		fail_later "PackageVersion $version has a character winget refuses, or is too long"
 	fi
 
 	# Each manifest's required fields.
 	common=("PackageIdentifier=$id" "PackageVersion=$version" ManifestVersion=1.10.0)
 	needs "$folder/$id.yaml" "${common[@]}" DefaultLocale=pl-PL ManifestType=version
 	needs "$folder/$id.installer.yaml" "${common[@]}" InstallerType=msi ManifestType=installer
-	grep -qx 'Installers:' "$folder/$id.installer.yaml" || fail "$id.installer.yaml: no Installers"
+	grep -qx 'Installers:' "$folder/$id.installer.yaml" || fail_later "$id.installer.yaml: no Installers"
 	needs "$folder/$id.locale.pl-PL.yaml" "${common[@]}" PackageLocale=pl-PL Publisher \
 		PackageName=labirynt License=MIT ShortDescription ManifestType=defaultLocale
 	needs "$folder/$id.locale.en-US.yaml" "${common[@]}" PackageLocale=en-US ManifestType=locale
 	for locale in "$(value "$folder/$id.yaml" DefaultLocale)" \
 		"$(value "$folder/$id.locale.pl-PL.yaml" PackageLocale)" \
 		"$(value "$folder/$id.locale.en-US.yaml" PackageLocale)"; do
-		[[ $locale =~ $locale_pattern ]] || fail "locale '$locale' is not one winget takes"
+		[[ $locale =~ $locale_pattern ]] || fail_later "locale '$locale' is not one winget takes"
 	done
 
 	# The installers: one for each scope, each of the .msi in SHA256SUMS
@@ -125,29 +123,29 @@ check_manifest() {
 	product_code=$(msiinfo export "$folder/$msi" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
 	installers=$(awk '/^Installers:/ { on = 1; next } /^[^ ]/ { on = 0 } on' "$folder/$id.installer.yaml")
 	count=$(grep -c '^  - ' <<<"$installers")
-	[ "$count" -eq 2 ] || fail "$count installers, not one for each scope"
+	[ "$count" -eq 2 ] || fail_later "$count installers, not one for each scope"
 	scopes=$(sed -n 's/^  - Scope: //p; s/^    Scope: //p' <<<"$installers" | sort | paste -sd ' ')
-	[ "$scopes" = "machine user" ] || fail "the installers' scopes are '$scopes', not machine and user"
+	[ "$scopes" = "machine user" ] || fail_later "the installers' scopes are '$scopes', not machine and user"
 	for field in "Architecture=x64" "InstallerSha256=$sha256" "ProductCode=$product_code" \
 		"InstallerUrl=$url" 'InstallLocation=INSTALLDIR="<INSTALLPATH>"'; do
 		key=${field%%=*}
 		got=$(sed -n "s/^\(  - \|    \|      \)$key: //p" <<<"$installers" |
 			sed -e "s/^'\(.*\)'\$/\1/" -e "s/''/'/g")
 		if [ "$(wc -l <<<"$got")" -ne 2 ] || grep -qx '' <<<"$got"; then
-			fail "not every installer has $key"
+			fail_later "not every installer has $key"
 		elif [ "$(sort -u <<<"$got")" != "${field#*=}" ]; then
-			fail "the installers' $key is"$'\n'"$got"$'\n'"not ${field#*=}"
+			fail_later "the installers' $key is"$'\n'"$got"$'\n'"not ${field#*=}"
 		fi
 	done
 	if [[ ! $url =~ $url_pattern ]] || [ ${#url} -gt 2048 ]; then
-		fail "InstallerUrl $url is not one winget takes"
+		fail_later "InstallerUrl $url is not one winget takes"
 	fi
 	if [ ${#product_code} -lt 1 ] || [ ${#product_code} -gt 255 ]; then
-		fail "ProductCode '$product_code' is not 1 to 255 characters"
+		fail_later "ProductCode '$product_code' is not 1 to 255 characters"
 	fi
 	echo "ok: InstallerUrl $url; InstallerSha256 $sha256, the line of $msi in SHA256SUMS; ProductCode $product_code, the .msi's; InstallLocation INSTALLDIR=\"<INSTALLPATH>\""
-	grep -q '^      Custom: ALLUSERS=1$' <<<"$installers" || fail "the machine's installer does not add ALLUSERS=1"
-	! grep -rqiE 'development|NOT-GIVEN|\bdev build' "$folder"/*.yaml || fail "the manifest calls the release a development build"
+	grep -q '^      Custom: ALLUSERS=1$' <<<"$installers" || fail_later "the machine's installer does not add ALLUSERS=1"
+	! grep -rqiE 'development|NOT-GIVEN|\bdev build' "$folder"/*.yaml || fail_later "the manifest calls the release a development build"
 
 	# The Polish texts.
 	value "$folder/$id.locale.pl-PL.yaml" Publisher >"$work/texts"
@@ -165,7 +163,7 @@ fresh || exit 1
 if bash "$script" "$work/folder" "$url"; then
 	check_manifest "$work/folder" "$url"
 else
-	fail "winget.sh $url failed"
+	fail_later "winget.sh $url failed"
 fi
 # A release made with an address holds its manifest: checked as well.
 if compgen -G "$packages/*.yaml" >/dev/null; then
