@@ -15,8 +15,8 @@
 # the French locale, on a copy of the folder signed with a throwaway key,
 # so that the last line must say that all of it was proved; and the system
 # is left as it was.  The release command verified every folder already,
-# as root, as the release maker runs it.  Last, the next version is opened
-# in the checkout.
+# as root, as the release maker runs it.  Opening the next version is
+# tools.release's to check, which the release workflow ran.
 #
 # usage: released.sh LOG CHECKOUT BEFORE VERSION CLONE URL
 #   LOG       what the release command said
@@ -122,12 +122,3 @@ done
 [ "$manifests" -gt 0 ] || fail "no folder holds an installer, whose manifest to check"
 echo "ok: ${#folders[@]} folders verified before the tag, listed with their files; the manifest names $url"
 
-# The next version, opened.
-next=${version%.*}.$((${version##*.} + 1))
-bash packaging/release --open "$next" || fail "--open $next"
-[[ $(git rev-parse HEAD^) = "$commit" && -z $(git status --porcelain) ]] ||
-	fail "--open did not commit on top of the release"
-[ "$(grep -m 1 '^## ' CHANGELOG.md)" = "## Unreleased" ] || fail "--open did not open CHANGELOG.md"
-debian=$(dpkg-parsechangelog -l debian/changelog -S Version)
-dpkg --compare-versions "$debian" gt "$version" || fail "after --open, debian/changelog is at $debian"
-echo "ok: opened: CHANGELOG.md at ## Unreleased, debian/changelog at $debian"
