@@ -10,6 +10,10 @@
 #                                         packed into DIR, the source aside
 #        links.sh PACKAGE...              a .deb or a .tar.gz, unpacked
 set -u
+
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-links.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -27,18 +31,17 @@ check_tree() {
 			grep -vE '^(#|[a-z]+:)' | sort -u)
 		for target in $links; do
 			[ -f "$(dirname "$guide")/$target" ] ||
-				{ echo "FAIL: $what: ${guide#"$tree"/} links $target, which it does not hold" >&2 &&
-					status=1; }
+				fail_later "$what: ${guide#"$tree"/} links $target, which it does not hold"
 		done
 		echo "${guide#"$tree"/}:" ${links:+"${links//$'\n'/ }"}
 	done < <(find "$tree" -type f \( -name 'README*.md' -o -name 'README*.md.gz' \) | sort)
-	[ "$found" -gt 0 ] || { echo "FAIL: $what holds no guide" >&2 && status=1; }
+	[ "$found" -gt 0 ] || fail_later "$what holds no guide"
 }
 
 if [ "$1" = --packages ]; then
 	mapfile -t packages < <(find "$2" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' \) \
 		! -name '*-source.tar.gz' | sort)
-	[ ${#packages[@]} -gt 0 ] || { echo "FAIL: $2 holds no .deb or .tar.gz" >&2 && exit 1; }
+	[ ${#packages[@]} -gt 0 ] || fail "$2 holds no .deb or .tar.gz"
 	set -- "${packages[@]}"
 fi
 if [ "$1" = --install ]; then
@@ -50,7 +53,7 @@ else
 		case $package in
 		*.deb) dpkg-deb -x "$package" "$work/tree" ;;
 		*.tar.gz) tar -xzf "$package" -C "$work/tree" ;;
-		*) echo "FAIL: $package: neither a .deb nor a .tar.gz" >&2 && exit 1 ;;
+		*) fail "$package: neither a .deb nor a .tar.gz" ;;
 		esac || exit 1
 		check_tree "$work/tree" "${package##*/}"
 	done

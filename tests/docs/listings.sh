@@ -10,6 +10,10 @@
 #   --crlf   the program ends its lines with CR LF (Windows)
 #   GUIDE    a guide as Markdown, or as text with CR LF line ends
 set -u
+
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
+
 crlf=()
 if [ "$1" = --crlf ]; then
 	crlf=(--crlf)
@@ -56,23 +60,19 @@ for guide in "${guides[@]}"; do
 		{ end_block() }
 		END { end_block() }
 	' "$guide" || {
-		echo "FAIL: $guide: a listing with no maze before it" >&2
-		status=1
+		fail_later "$guide: a listing with no maze before it"
 		continue
 	}
 	found=$(find "$work" -name '*.listing' | wc -l)
 	if [ "$found" -eq 0 ]; then
-		echo "FAIL: $guide shows no listing" >&2
-		status=1
+		fail_later "$guide shows no listing"
 		continue
 	fi
 	for listing in "$work"/*.listing; do
 		tr -d '\r' <"$listing" >"$listing.lf"
 		bash "$here/../e2e/run.sh" "${crlf[@]}" file "${listing%.listing}.maze" "$listing.lf" \
-			-- "$@" >/dev/null || {
-			echo "FAIL: $guide: listing $(basename "$listing" .listing) differs" >&2
-			status=1
-		}
+			-- "$@" >/dev/null ||
+			fail_later "$guide: listing $(basename "$listing" .listing) differs"
 	done
 	[ "$status" -ne 0 ] || echo "ok: $guide ($found listings)"
 done

@@ -6,17 +6,19 @@
 #
 # usage: readme_packages.sh PACKAGES GUIDE...
 set -u
-read -r -a want <"$1" || { echo "FAIL: $1: no packages" >&2 && exit 1; }
+
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
+
+read -r -a want <"$1" || fail "$1: no packages"
 shift
 status=0
 for guide; do
 	mapfile -t lines < <(sed -n 's/^    apt-get install --no-install-recommends //p' "$guide")
 	if [ ${#lines[@]} -ne 1 ]; then
-		echo "FAIL: $guide: ${#lines[@]} lines 'apt-get install --no-install-recommends', not one" >&2
-		status=1
+		fail_later "$guide: ${#lines[@]} lines 'apt-get install --no-install-recommends', not one"
 	elif [ "${lines[0]}" != "${want[*]}" ]; then
-		echo "FAIL: $guide installs '${lines[0]}'; the newcomer check installs '${want[*]}'" >&2
-		status=1
+		fail_later "$guide installs '${lines[0]}'; the newcomer check installs '${want[*]}'"
 	else
 		echo "ok: $guide: apt-get install --no-install-recommends ${lines[0]}"
 	fi

@@ -8,6 +8,10 @@
 #   SHELLCHECK  the program, or a name ending in NOTFOUND: then the test is
 #               skipped (status 77)
 set -u
+
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
+
 source=$1 shellcheck=$2
 
 if [[ $shellcheck == *NOTFOUND || ! -x $shellcheck ]]; then
@@ -30,7 +34,7 @@ while IFS= read -r file; do
 	*) head -n 1 "$file" | grep -qE '^#! *(/usr)?/bin/(env +)?(ba)?sh\>' && scripts+=("$file") ;;
 	esac
 done <<<"$files"
-[ ${#scripts[@]} -gt 0 ] || { echo "FAIL: no shell script found in $source" >&2 && exit 1; }
+[ ${#scripts[@]} -gt 0 ] || fail "no shell script found in $source"
 "$shellcheck" --version | sed -n 's/^version: /shellcheck /p'
 echo "checking ${#scripts[@]} scripts, $(cat "${scripts[@]}" | wc -l) lines"
 "$shellcheck" --external-sources --source-path=SCRIPTDIR -- "${scripts[@]}"

@@ -9,6 +9,10 @@
 #
 # Without hunspell's Polish dictionary it says so and exits 77 (skipped).
 set -u
+
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
+
 words=$1
 shift
 
@@ -31,8 +35,7 @@ status=0
 for text; do
 	wrong=$(prose "$text" | hunspell -d pl_PL -p "$words" -l | sort -u) || exit 1
 	if [ -n "$wrong" ]; then
-		echo "FAIL: $text: hunspell does not know: ${wrong//$'\n'/ }" >&2
-		status=1
+		fail_later "$text: hunspell does not know: ${wrong//$'\n'/ }"
 	else
 		echo "ok: $text"
 	fi

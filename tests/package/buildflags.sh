@@ -13,6 +13,10 @@
 #   ARCH  the Debian architecture whose compiler builds it, if not this
 #         machine's
 set -u
+
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
+
 used=$1 arch=${2:-}
 status=0
 host=()
@@ -31,8 +35,7 @@ for what in CPPFLAGS CXXFLAGS LDFLAGS; do
 		if grep -qxF -- "$flag" "$used"; then
 			echo "ok: $what $flag"
 		else
-			echo "FAIL: dpkg-buildflags gives $what $flag; the build does not use it" >&2
-			status=1
+			fail_later "dpkg-buildflags gives $what $flag; the build does not use it"
 		fi
 	done
 done

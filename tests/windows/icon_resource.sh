@@ -4,13 +4,16 @@
 # its size, walls dark and open cells light.
 # usage: icon_resource.sh IMAGES DESCRIPTION -- [RUNNER...] ICON_INFO EXE
 set -u
+
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
+
 images=$1 description=$2
 shift 3
 
 mapfile -t maze < <(grep -E '^[X.]+$' "$description")
 if [ ${#maze[@]} -eq 0 ]; then
-	echo "FAIL: no maze in $description" >&2
-	exit 1
+	fail "no maze in $description"
 fi
 
 # The maze stands in the middle of the image: the outer wall is one cell
@@ -21,8 +24,7 @@ column() { local row; for row in "${maze[@]}"; do printf '%s' "${row:$1:1}"; don
 walls=$(printf "%${cols}s" '' | tr ' ' X)
 for line in "${maze[1]}" "${maze[rows - 2]}" "$(column 1)" "$(column $((cols - 2)))"; do
 	if [ "$line" = "$walls" ]; then
-		echo "FAIL: $description: the outer wall is thicker on one side" >&2
-		exit 1
+		fail "$description: the outer wall is thicker on one side"
 	fi
 done
 
@@ -47,13 +49,9 @@ expected=$(while read -r image; do
 	echo "$image"
 	picture "${image%%x*}"
 done <"$images")
-got=$("$@" | tr -d '\r') || {
-	echo "FAIL: reading the icon" >&2
-	exit 1
-}
+got=$("$@" | tr -d '\r') || fail "reading the icon"
 if [ "$got" != "$expected" ]; then
 	diff <(echo "$expected") <(echo "$got") >&2
-	echo "FAIL: the icon differs (< expected, > got)" >&2
-	exit 1
+	fail "the icon differs (< expected, > got)"
 fi
 grep -Fx -f "$images" <<<"$got"

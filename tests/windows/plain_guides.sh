@@ -9,22 +9,24 @@
 #   PACKAGES  the release's folder, with the zip
 #   CMAKE     unpacks the zip
 set -u
+
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
+
 packages=$1 cmake=$2
 zip=$(find "$packages" -maxdepth 1 -name '*.zip')
 if [ -z "$zip" ] || [ "$(wc -l <<<"$zip")" -ne 1 ]; then
-	echo "FAIL: not one zip in $packages" >&2
-	exit 1
+	fail "not one zip in $packages"
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-plain.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && "$cmake" -E tar xf "$zip") || { echo "FAIL: cannot unpack $zip" >&2 && exit 1; }
+(cd "$work" && "$cmake" -E tar xf "$zip") || fail "cannot unpack $zip"
 status=0
 for guide in README.txt CZYTAJ.txt; do
-	[ -f "$work/$guide" ] || { echo "FAIL: no $guide in $zip" >&2 && status=1 && continue; }
+	[ -f "$work/$guide" ] || { fail_later "no $guide in $zip"; continue; }
 	bad=$(tr -d '\r' <"$work/$guide" | grep -nE '(^|[ („])[[:alpha:]]$|^ *> ')
 	if [ -n "$bad" ]; then
-		echo "FAIL: $guide: a one-letter word ends a line, or a line starts with '>':"$'\n'"$bad" >&2
-		status=1
+		fail_later "$guide: a one-letter word ends a line, or a line starts with '>':"$'\n'"$bad"
 	else
 		echo "ok: $guide: $(wc -l <"$work/$guide") lines, none ending in a one-letter word or starting with '>'"
 	fi

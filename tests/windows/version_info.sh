@@ -4,15 +4,15 @@
 # build put in.
 # usage: version_info.sh EXPECTED -- [RUNNER...] VERSION_INFO EXE
 set -u
+
+# shellcheck source=packaging/lib.sh
+. "$(dirname "$0")/../../packaging/lib.sh"
+
 expected=$1
 shift 2
-got=$("$@" | tr -d '\r') || {
-	echo "FAIL: reading the version resource" >&2
-	exit 1
-}
+got=$("$@" | tr -d '\r') || fail "reading the version resource"
 if [ "$got" != "$(cat "$expected")" ]; then
 	printf 'expected:\n%s\ngot:\n%s\n' "$(cat "$expected")" "$got" >&2
-	echo "FAIL: version resource differs" >&2
-	exit 1
+	fail "version resource differs"
 fi
 echo "$got"
