@@ -77,7 +77,7 @@ dch() {
 	local said
 	said=$(command dch --no-conf "$@" 2>&1) || { echo "$said" >&2 && fail "dch $*"; }
 	grep -v 'release names are not known' <<<"$said" >&2 || true
-	sed -i "0,/^\( -- .*>  \).*\$/s//\1$(date -R -d "@$now")/" "$debian"
+	labirynt_dch_date "$debian" "$now"
 }
 
 case $what in

@@ -46,7 +46,7 @@ if [ "$changed" != "$deb_version" ]; then
 	(cd "$tree" && labirynt_signer "$signer" && dch --no-conf --newversion "$deb_version" --distribution UNRELEASED \
 			"Snapshot of commit ${commit:-(unknown)}." >/dev/null 2>&1) ||
 		fail "dch cannot set the snapshot's version, $deb_version"
-	sed -i "0,/^\( -- .*>  \).*\$/s//\1$(date -R -d "@$SOURCE_DATE_EPOCH")/" "$tree/debian/changelog"
+	labirynt_dch_date "$tree/debian/changelog" "$SOURCE_DATE_EPOCH"
 	labirynt_normalise "$tree/debian"
 fi
 # The record names both lists of what built the files: debian/control's

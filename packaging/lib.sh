@@ -48,6 +48,9 @@
 #   labirynt_normalise FOLDER
 #                        gives every file and folder under FOLDER the
 #                        release's time (SOURCE_DATE_EPOCH) and plain modes
+#   labirynt_dch_date CHANGELOG EPOCH
+#                        dates the newest entry of a Debian changelog at
+#                        EPOCH, where dch wrote the time it ran
 labirynt_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 fail() {
@@ -134,4 +137,8 @@ labirynt_pack_conf() {
 labirynt_normalise() {
 	chmod -R u+rwX,go=rX "$1"
 	find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+
+labirynt_dch_date() {
+	sed -i "0,/^\( -- .*>  \).*\$/s//\1$(date -R -d "@$2")/" "$1"
 }
