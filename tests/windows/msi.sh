@@ -30,7 +30,9 @@
 #              code, the guide's command for the teacher; each removes
 #              everything the install made, or (the teacher's, for a
 #              pupil's copy) changes nothing; and the guide's repair, which
-#              brings back a deleted labirynt.exe in either scope
+#              brings back a deleted labirynt.exe in either scope; then
+#              folders given two and three levels under new folders: each
+#              level made goes, one there before or holding a file stays
 #   path       PATHs that end in ";" and PATHs that do not, in each scope,
 #              the teacher's with a folder of its own kept over an upgrade:
 #              install, upgrade, remove, install again; the folder is on
@@ -506,18 +508,27 @@ removal)
 	fi
 	# Folders given more than one level under folders that were not there,
 	# in each scope: every level the install made goes at removal, and the
-	# teacher's C:\Narzedzia, there before, stays.
-	for row in 'ALLUSERS=2 C:\Narzedzia\dwa\labirynt system' \
-		'ALLUSERS=1 C:\Szkola\Programy\labirynt system' \
-		'- C:\Szkola\Klasa\Programy\labirynt user'; do
-		read -r given location scope <<<"$row"
+	# teacher's C:\Narzedzia, there before, stays.  In the last row a
+	# pupil's file lies in a folder that the install made: that folder
+	# stays, and the one above it, while the empty levels below go.
+	for row in 'ALLUSERS=2 C:\Narzedzia\dwa\labirynt system -' \
+		'ALLUSERS=1 C:\Szkola\Programy\labirynt system -' \
+		'- C:\Szkola\Klasa\Programy\labirynt user -' \
+		'- C:\Szkola\Klasa\Programy\labirynt user C:\Szkola\Klasa'; do
+		read -r given location scope holding <<<"$row"
 		[ "$given" != - ] || given=
+		[ "$holding" != - ] || holding=
 		msiexec /i 'C:\labirynt.msi' ${given:+"$given"} "INSTALLDIR=$location"
 		[ "$status" -eq 0 ] || fail "the install into $location${given:+ with $given} failed"
 		installed_in "$location\\" "$scope"
+		if [ -n "$holding" ]; then
+			echo 'notatki' >"$(unix_path "$holding")/notatki.txt" || fail "cannot write into $holding"
+			parents_there+=$'\n'$holding
+		fi
 		msiexec /x "$product_code"
 		[ "$status" -eq 0 ] || fail "the removal of the copy in $location failed"
-		nothing_left "$location\\" "$location's copy${given:+ ($given)}"
+		nothing_left "$location\\" "$location's copy${given:+ ($given)}${holding:+, a file in $holding}"
+		[ -z "$holding" ] || [ -f "$(unix_path "$holding")/notatki.txt" ] || fail "the pupil's file in $holding is gone"
 	done
 	;;
 path)
