@@ -78,6 +78,11 @@ mapfile -t files < <(cd "$tree" && find . -type f | sed 's|^\./||' | sort)
 for file in "${files[@]}"; do
 	[[ $file != */* ]] || { echo "msi.sh: $file: the tree must be flat" >&2 && exit 2; }
 done
+# The levels above the folder that holds the program's that an install
+# may make and its removal take away, as many as labirynt.wxs's tree
+# holds: a folder given deeper than that under folders that were not
+# there leaves its topmost new ones at removal.
+levels=(2 3 4)
 # A component's code is the same in every version: an upgrade installs
 # the new version over the old one's components and only then removes the
 # old product (see RemoveExistingProducts below), so what both hold, the
@@ -131,6 +136,20 @@ shortcut() {
 	echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\$name\" Name=\"MadeFolder\" Type=\"string\" Value=\"[MACHINEPARENT]\" KeyPath=\"yes\"/>"
 	echo '</Component>'
 	echo '</DirectoryRef>'
+	# The levels above it, each its own component, kept by a value of
+	# its own: the install makes only the levels that were not there.
+	for level in "${levels[@]}"; do
+		echo "<DirectoryRef Id=\"USERPARENT$level\">"
+		echo "<Component Id=\"UserParent$level\" Guid=\"$(guid "UserParent$level")\" Win64=\"yes\">"
+		echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"MadeFolder$level\" Type=\"string\" Value=\"[USERPARENT$level]\" KeyPath=\"yes\"/>"
+		echo '</Component>'
+		echo '</DirectoryRef>'
+		echo "<DirectoryRef Id=\"MACHINEPARENT$level\">"
+		echo "<Component Id=\"MachineParent$level\" Guid=\"$(guid "MachineParent$level")\" Win64=\"yes\">"
+		echo "<RegistryValue Root=\"HKLM\" Key=\"Software\\$name\" Name=\"MadeFolder$level\" Type=\"string\" Value=\"[MACHINEPARENT$level]\" KeyPath=\"yes\"/>"
+		echo '</Component>'
+		echo '</DirectoryRef>'
+	done
 	echo '<DirectoryRef Id="ProgramMenuFolder">'
 	echo "<Component Id=\"MachineShortcut\" Guid=\"$(guid MachineShortcut)\" Win64=\"yes\">"
 	echo "<RegistryValue Root=\"HKCU\" Key=\"Software\\$name\" Name=\"Shortcut\" Type=\"string\" Value=\"[MACHINEFOLDER]\" KeyPath=\"yes\"/>"
@@ -140,6 +159,9 @@ shortcut() {
 	echo '<ComponentGroup Id="Files">'
 	echo '<ComponentRef Id="UserFiles"/><ComponentRef Id="MachineScope"/><ComponentRef Id="MachineShortcut"/>'
 	echo '<ComponentRef Id="UserParent"/><ComponentRef Id="MachineParent"/>'
+	for level in "${levels[@]}"; do
+		echo "<ComponentRef Id=\"UserParent$level\"/><ComponentRef Id=\"MachineParent$level\"/>"
+	done
 	for file in "${files[@]}"; do
 		echo "<ComponentRef Id=\"M.${file//[^A-Za-z0-9_.]/_}\"/>"
 	done
@@ -223,6 +245,10 @@ for action in RemoveEnvironmentStrings:3300 WriteEnvironmentStrings:5200; do
 		queries+=("INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`)
 			VALUES ('${action%%:*}', ${action#*:})")
 done
+secure=
+for level in "${levels[@]}"; do
+	secure+=";USERMADE$level;MACHINEMADE$level;PARENTTHERE$level"
+done
 queries+=(
 	"INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`)
 		VALUES ('UserPath', '=-PATH', '[~];[USERFOLDER]', 'UserFiles')"
@@ -249,7 +275,7 @@ queries+=(
 		VALUES ('MachineParent', 'MachineParent', 'MACHINEPARENT', 2)"
 	"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
 		VALUES ('UserFolder', 'UserFiles', 'USERFOLDER', 2)"
-	"UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;USERCOPY;MACHINECOPY;USERPRODUCT;MACHINEPRODUCT;USERMADE;MACHINEMADE;PARENTTHERE;PROGRAMSTHERE;USERINPLACE;MACHINEINPLACE'
+	"UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;USERCOPY;MACHINECOPY;USERPRODUCT;MACHINEPRODUCT;USERMADE;MACHINEMADE;PARENTTHERE;PROGRAMSTHERE;USERINPLACE;MACHINEINPLACE$secure'
 		WHERE \`Property\` = 'SecureCustomProperties'"
 	"DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'"
 	"INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`)
@@ -265,6 +291,48 @@ queries+=(
 	"INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('InstallExecute', 6500)"
 	"UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 6550 WHERE \`Action\` = 'RemoveExistingProducts'"
 )
+# Each level above: the same as the first, one more folder up.  Whether
+# it was there before decides, for an install into a folder given, since
+# an install makes a level only where every level below it is new too.
+# Its folder is set with the folder it is above (sequences 970 to 981, before
+# 986 to 993 of labirynt.wxs), from the copy installed or from the folder
+# given, and what the install made is written under HKCU or HKLM.
+for level in "${levels[@]}"; do
+	up=$(printf '\\..%.0s' $(seq "$level"))
+	queries+=(
+		"UPDATE \`Component\` SET \`Condition\` = 'NOT ALLUSERS AND (USERMADE$level OR (INSTALLDIR AND NOT PARENTTHERE$level))'
+			WHERE \`Component\` = 'UserParent$level'"
+		"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS AND (MACHINEMADE$level OR (INSTALLDIR AND NOT PARENTTHERE$level))'
+			WHERE \`Component\` = 'MachineParent$level'"
+		"INSERT INTO \`DrLocator\` (\`Signature_\`, \`Path\`, \`Depth\`)
+			VALUES ('ParentThere$level', '[INSTALLDIR]$up', 0)"
+		"INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) VALUES ('PARENTTHERE$level', 'ParentThere$level')"
+		"INSERT INTO \`RegLocator\` (\`Signature_\`, \`Root\`, \`Key\`, \`Name\`, \`Type\`)
+			VALUES ('UserMade$level', 1, 'Software\\$name', 'MadeFolder$level', 2)"
+		"INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) VALUES ('USERMADE$level', 'UserMade$level')"
+		"INSERT INTO \`RegLocator\` (\`Signature_\`, \`Root\`, \`Key\`, \`Name\`, \`Type\`)
+			VALUES ('MachineMade$level', 2, 'Software\\$name', 'MadeFolder$level', 18)"
+		"INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) VALUES ('MACHINEMADE$level', 'MachineMade$level')"
+		"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
+			VALUES ('UserParent$level', 'UserParent$level', 'USERPARENT$level', 2)"
+		"INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
+			VALUES ('MachineParent$level', 'MachineParent$level', 'MACHINEPARENT$level', 2)"
+	)
+	# Type 51: a property set to a formatted text.
+	n=$((970 + (level - 2) * 4))
+	for action in "UserParent${level}Kept:USERPARENT$level:[USERCOPY]..${up#\\..}:USERCOPY AND NOT INSTALLDIR:$n" \
+		"MachineParent${level}Kept:MACHINEPARENT$level:[MACHINECOPY]..${up#\\..}:MACHINECOPY AND NOT INSTALLDIR:$((n + 1))" \
+		"UserParent${level}Given:USERPARENT$level:[INSTALLDIR]$up:INSTALLDIR AND NOT ALLUSERS:$((n + 2))" \
+		"MachineParent${level}Given:MACHINEPARENT$level:[INSTALLDIR]$up:INSTALLDIR AND ALLUSERS:$((n + 3))"; do
+		IFS=: read -r id property value condition sequence <<<"$action"
+		queries+=("INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`)
+			VALUES ('$id', 51, '$property', '$value')")
+		for table in InstallExecuteSequence InstallUISequence; do
+			queries+=("INSERT INTO \`$table\` (\`Action\`, \`Condition\`, \`Sequence\`)
+				VALUES ('$id', '$condition', $sequence)")
+		done
+	done
+done
 queries+=("UPDATE \`LaunchCondition\` SET \`Description\` = '${texts[7]}'
 	WHERE \`Description\` = '${texts[6]}'")
 for ((i = 6; i < ${#texts[@]}; i += 2)); do

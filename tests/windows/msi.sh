@@ -30,7 +30,9 @@
 #              code, the guide's command for the teacher; each removes
 #              everything the install made, or (the teacher's, for a
 #              pupil's copy) changes nothing; and the guide's repair, which
-#              brings back a deleted labirynt.exe in either scope
+#              brings back a deleted labirynt.exe in either scope; then
+#              folders given two and three levels under new folders: each
+#              level made goes, one there before or holding a file stays
 #   path       PATHs that end in ";" and PATHs that do not, in each scope,
 #              the teacher's with a folder of its own kept over an upgrade:
 #              install, upgrade, remove, install again; the folder is on
@@ -352,18 +354,20 @@ teacher_removes() {
 # Nothing of a copy in $1 is left after the way of removing it $2: its
 # folder, its PATH entry, its keys under HKCU and HKLM, its listing in
 # Settings, its Start-menu entries.
-# The folder that holds the program's folder goes too, where the install
-# made it, and stays where it was there before: in $parents_there.
-parents_there=
+# Every folder above the program's goes too, up to the first one that
+# was there before (in $parents_there, or a drive), which stays.
+parents_there=$program_files$'\n'$local_app_data
 nothing_left() {
 	local folder=$1 way=$2 key lnk parent
 	[ ! -e "$(unix_path "$folder")" ] || fail "$way: $folder is still there"
-	parent=${folder%\\} parent=${parent%\\*}
-	if grep -qxiF "$parent" <<<"$parents_there"; then
-		[ -d "$(unix_path "$parent")" ] || fail "$way: $parent, which was there before, is gone"
-	else
+	parent=${folder%\\}
+	while parent=${parent%\\*} && [[ $parent == *\\* ]]; do
+		if grep -qxiF "$parent" <<<"$parents_there"; then
+			[ -d "$(unix_path "$parent")" ] || fail "$way: $parent, which was there before, is gone"
+			break
+		fi
 		[ ! -e "$(unix_path "$parent")" ] || fail "$way: $parent, which the install made, is still there"
-	fi
+	done
 	same_entries "$way: the user's" "$user_before" "$(path_of "$user_env")"
 	same_entries "$way: the system's" "$system_before" "$(path_of "$system_env")"
 	for key in 'HKCU\Software\labirynt' 'HKLM\Software\labirynt'; do
@@ -398,7 +402,6 @@ empty_entries() {
 case $case in
 removal)
 	[ ! -e "$(unix_path "$local_app_data\\Programs")" ] || fail "a new prefix has $local_app_data\\Programs already"
-	parents_there=$program_files
 	# Settings' command, as the product registered it.
 	uninstall=
 	installed=false
@@ -503,16 +506,34 @@ removal)
 		done
 		! apps | grep -q '^ *DisplayName *REG_SZ *labirynt$' || fail "listed in Settings > Apps all the same"
 	fi
-	msiexec /i 'C:\labirynt.msi' ALLUSERS=2 'INSTALLDIR=C:\Narzedzia\dwa'
-	[ "$status" -eq 0 ] || fail "the install with ALLUSERS=2 failed"
-	installed_in "C:\\Narzedzia\\dwa\\" system
-	msiexec /x "$product_code"
-	nothing_left "C:\\Narzedzia\\dwa\\" "ALLUSERS=2's copy"
+	# Folders given more than one level under folders that were not there,
+	# in each scope: every level the install made goes at removal, and the
+	# teacher's C:\Narzedzia, there before, stays.  In the last row a
+	# pupil's file lies in a folder that the install made: that folder
+	# stays, and the one above it, while the empty levels below go.
+	for row in 'ALLUSERS=2 C:\Narzedzia\dwa\labirynt system -' \
+		'ALLUSERS=1 C:\Szkola\Programy\labirynt system -' \
+		'- C:\Szkola\Klasa\Programy\labirynt user -' \
+		'- C:\Szkola\Klasa\Programy\labirynt user C:\Szkola\Klasa'; do
+		read -r given location scope holding <<<"$row"
+		[ "$given" != - ] || given=
+		[ "$holding" != - ] || holding=
+		msiexec /i 'C:\labirynt.msi' ${given:+"$given"} "INSTALLDIR=$location"
+		[ "$status" -eq 0 ] || fail "the install into $location${given:+ with $given} failed"
+		installed_in "$location\\" "$scope"
+		if [ -n "$holding" ]; then
+			echo 'notatki' >"$(unix_path "$holding")/notatki.txt" || fail "cannot write into $holding"
+			parents_there+=$'\n'$holding
+		fi
+		msiexec /x "$product_code"
+		[ "$status" -eq 0 ] || fail "the removal of the copy in $location failed"
+		nothing_left "$location\\" "$location's copy${given:+ ($given)}${holding:+, a file in $holding}"
+		[ -z "$holding" ] || [ -f "$(unix_path "$holding")/notatki.txt" ] || fail "the pupil's file in $holding is gone"
+	done
 	;;
 path)
 	earlier
 	user_first=$user_before system_first=$system_before
-	parents_there=$program_files
 	for scope in user machine; do
 		for ending in ';' ''; do
 			if [ $scope = user ]; then
