@@ -571,6 +571,11 @@ run_signal() {
 	sleep 1
 	return "$status"
 }
+# The build stopped with verify, not let run on to its end and compared.
+effect_signal() { ! grep -q 'its rebuild' "$work/case.log" || echo "verify went on with the build after the signal"; }
+effect_signal_INT() { effect_signal; }
+effect_signal_TERM() { effect_signal; }
+effect_signal_HUP() { effect_signal; }
 setup_signal_INT() { setup_signal; }
 setup_signal_TERM() { setup_signal; }
 setup_signal_HUP() { setup_signal; }
