@@ -237,6 +237,8 @@ fi
 # verify runs with the options the case names, and must end with
 # NOT VERIFIED: CAUSE; then nothing of the attack may be seen.
 case=$work/case
+# Set by attack_early for the downloads that must stop before a rebuild.
+early=false
 attack() {
 	local what=$1 cause=$2
 	shift 2
@@ -277,6 +279,11 @@ attack() {
 		effect=$("effect_$what") || true
 		[ -z "$effect" ] || seen+=("$effect")
 	fi
+	if $early; then
+		local early_effect
+		early_effect=$(unbuilt)
+		[ -z "$early_effect" ] || seen+=("$early_effect")
+	fi
 	if [ ${#seen[@]} -gt 0 ]; then
 		through+=("$what: $(printf '%s; ' "${seen[@]}")")
 		echo "GOT THROUGH: $what: $(printf '%s; ' "${seen[@]}")"
@@ -295,6 +302,12 @@ attack() {
 archive=labirynt-1.4.1-source.tar.gz
 tagged=$(git -C "$project" rev-parse 'v1.4.1^{commit}')
 unbuilt() { ! grep -q '^verify: rebuilding' "$work/case.log" || echo "verify rebuilt before it stopped"; }
+# A download verify must refuse before it rebuilds anything.
+attack_early() {
+	early=true
+	attack "$@"
+	early=false
+}
 flip() {
 	local byte
 	byte=$(od -An -tu1 -N 1 "$1")
@@ -312,37 +325,27 @@ change_source() {
 	resum "$case"
 }
 setup_flipped() { flip "$case/$demo"; }
-effect_flipped() { unbuilt; }
-attack flipped "$demo does not match its line in SHA256SUMS"
+attack_early flipped "$demo does not match its line in SHA256SUMS"
 setup_unlisted() { flip "$case/$demo" && unlist "$demo"; }
-effect_unlisted() { unbuilt; }
-attack unlisted "$demo is in the folder and not in SHA256SUMS"
+attack_early unlisted "$demo is in the folder and not in SHA256SUMS"
 setup_extra() { echo notes >"$case/notes.txt"; }
-effect_extra() { unbuilt; }
-attack extra "notes.txt is in the folder and not in SHA256SUMS"
+attack_early extra "notes.txt is in the folder and not in SHA256SUMS"
 setup_missing() { rm "$case/$demo"; }
-effect_missing() { unbuilt; }
-attack missing "$demo is named in SHA256SUMS and missing from the folder"
+attack_early missing "$demo is named in SHA256SUMS and missing from the folder"
 setup_no_source() { rm "$case/$archive" && unlist "$archive"; }
-effect_no_source() { unbuilt; }
-attack no_source "the folder holds no source archive $archive, named in SHA256SUMS"
+attack_early no_source "the folder holds no source archive $archive, named in SHA256SUMS"
 setup_source_signed() { change_source; }
-effect_source_signed() { unbuilt; }
-attack source_signed "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg ($maker)" \
+attack_early source_signed "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg ($maker)" \
 	--key "$work/maker.gpg"
 setup_source_tagged() { change_source && rm "$case/SHA256SUMS.asc"; }
-effect_source_tagged() { unbuilt; }
-attack source_tagged "$archive is not the tag v1.4.1's ($tagged) of $project" --repo "$project"
+attack_early source_tagged "$archive is not the tag v1.4.1's ($tagged) of $project" --repo "$project"
 setup_other_signer() { sign_as "$other" "$case"; }
-effect_other_signer() { unbuilt; }
-attack other_signer "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg ($maker)" \
+attack_early other_signer "SHA256SUMS.asc is not a good signature of SHA256SUMS by the key $work/maker.gpg ($maker)" \
 	--key "$work/maker.gpg"
 setup_unsigned() { rm "$case/SHA256SUMS.asc"; }
-effect_unsigned() { unbuilt; }
-attack unsigned "a key was given, and the folder holds no SHA256SUMS.asc" --key "$work/maker.gpg"
+attack_early unsigned "a key was given, and the folder holds no SHA256SUMS.asc" --key "$work/maker.gpg"
 setup_two_releases() { cp "$case/$archive" "$case/labirynt-0.0.1-source.tar.gz"; }
-effect_two_releases() { unbuilt; }
-attack two_releases "the folder holds the source archive labirynt-0.0.1-source.tar.gz beside the record of 1.4.1: a release folder holds one release"
+attack_early two_releases "the folder holds the source archive labirynt-0.0.1-source.tar.gz beside the record of 1.4.1: a release folder holds one release"
 # A record pinning a version of bash that this system does not have.
 setup_pinned() {
 	sed -i '/^Installed-Build-Depends:/{n;s/ (= \(.*\))/ (= \1~other)/}' "$case/$record"
@@ -357,15 +360,13 @@ attack pinned "this system does not have 1 of the record's packages at its versi
 # A winget manifest beside no installer, and one whose installer is not
 # the folder's.
 setup_manifest_alone() { printf 'Installers:\n- InstallerSha256: %064d\n' 0 >"$case/labirynt.installer.yaml"; }
-effect_manifest_alone() { unbuilt; }
-attack manifest_alone "labirynt.installer.yaml: a winget manifest, and the folder holds 0 installers (.msi)"
+attack_early manifest_alone "labirynt.installer.yaml: a winget manifest, and the folder holds 0 installers (.msi)"
 setup_manifest_other() {
 	echo "an installer" >"$case/labirynt-1.4.1-win64.msi"
 	resum "$case" && rm "$case/SHA256SUMS.asc"
 	printf 'Installers:\n- InstallerSha256: %064d\n' 0 >"$case/labirynt.installer.yaml"
 }
-effect_manifest_other() { unbuilt; }
-attack manifest_other "labirynt.installer.yaml: its InstallerSha256 is not the line of labirynt-1.4.1-win64.msi in SHA256SUMS"
+attack_early manifest_other "labirynt.installer.yaml: its InstallerSha256 is not the line of labirynt-1.4.1-win64.msi in SHA256SUMS"
 # The same verdict in French as in C.UTF-8.
 setup_locale() { flip "$case/$demo"; }
 run_locale() {
