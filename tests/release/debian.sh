@@ -8,7 +8,8 @@
 # debian/tests on the built .deb in a throwaway chroot of the same release
 # (unshare).  Nothing is installed into this system but the tools; no
 # errors and no warnings from lintian, and every tag it shows is printed.
-# Each step says how long it took.
+# Each release is built beside the others, as each build keeps one core
+# busy at most; each step says how long it took.
 #
 # usage: tests/release/debian.sh FOLDER [SUITE...]
 #   FOLDER  a release folder that holds the source archive
@@ -36,8 +37,6 @@ if ! why=$(unshare --user --map-root-user true 2>&1); then
 	fail "this system cannot make a user namespace (${why:-unshare failed}), which sbuild's and autopkgtest's unshare modes need; run it on a machine of its own, not inside a chroot"
 fi
 
-# shellcheck source=packaging/lib.sh
-. "$(dirname "$0")/../../packaging/lib.sh"
 # The tools, packaging/tools.control's under pkg.labirynt.ci, where
 # this system lacks them.
 tools=$(labirynt_tools)
@@ -75,7 +74,10 @@ mirror=${mirror:-http://deb.debian.org/debian/}
 arch=$(dpkg --print-architecture)
 
 mkdir -p "$chroots"
-for suite in "${suites[@]}"; do
+# build_on SUITE: the chroot, sbuild, lintian and autopkgtest of a release.
+build_on() {
+	local suite=$1 tarball making out tags distribution allowed deb
+	started=$SECONDS
 	tarball=$chroots/$suite-$arch.tar.zst
 	# mmdebstrap picks its output format from the name, so the one being
 	# made ends in .tar.zst too; anything else in the cache (a directory
@@ -129,5 +131,15 @@ for suite in "${suites[@]}"; do
 		{ tail -n 60 "$out/autopkgtest.log" >&2 && fail "autopkgtest on $suite"; }
 	grep -E '^installed-program +PASS' "$out/autopkgtest.log" || fail "autopkgtest on $suite: no PASS"
 	took "autopkgtest on $suite"
+}
+for suite in "${suites[@]}"; do
+	build_on "$suite" >"$work/$suite.report" 2>&1 &
+	pids+=("$!")
 done
+status=0
+for i in "${!suites[@]}"; do
+	wait "${pids[$i]}" || status=1
+	cat "$work/${suites[$i]}.report"
+done
+[ "$status" = 0 ] || fail "the Debian package failed on a release (above)"
 echo "ok: $(basename "$dsc") built with its tests on ${suites[*]}, lintian clean, autopkgtest passed"

@@ -38,15 +38,17 @@
 #              install, upgrade, remove, install again; the folder is on
 #              PATH once, and no more than one empty entry is added
 #
-# usage: msi.sh CASE PACKAGES SOURCE EXPECTED VERSION PUBLISHER CMAKE WINE WINEBOOT WINESERVER
+# usage: msi.sh CASE PACKAGES SOURCE EXPECTED VERSION PUBLISHER CMAKE WINE PREFIX WINESERVER
 #   PACKAGES   the release's folder, with the .msi and the zip
 #   SOURCE     the source folder, whose packaging/msi.sh builds the earlier version
 #   EXPECTED   the listing of the sample maze, LF line ends
 #   VERSION    the release's version; PUBLISHER as Settings > Apps shows it
 #   CMAKE      unpacks the zip
+#   PREFIX     a new Wine prefix made in Polish, which the case copies
+#              and leaves as it is
 set -u
 case=$1 packages=$2 source=$3 expected=$4 version=$5 publisher=$6 cmake=$7
-wine=$8 wineboot=$9 wineserver=${10}
+wine=$8 template=$9 wineserver=${10}
 
 # shellcheck source=packaging/lib.sh
 . "$(dirname "$0")/../../packaging/lib.sh"
@@ -68,9 +70,10 @@ shown=${version%+dev}
 [ "$shown" = "$version" ] || shown+=.1
 
 echo "prefix: $WINEPREFIX"
-"${polish[@]}" "$wineboot" --init >/dev/null 2>&1
-"$wineserver" -w
-[ -f "$WINEPREFIX/system.reg" ] || fail "wineboot made no prefix"
+# A copy of a new prefix is one: wineboot makes the same files each time,
+# and takes seconds to, most of them waiting for its wineserver to end.
+[ -f "$template/system.reg" ] || fail "$template is no Wine prefix"
+cp -a "$template" "$WINEPREFIX" || fail "cannot copy the Wine prefix $template"
 # One wineserver for the whole test, instead of one for each program.
 "$wineserver" -p || fail "cannot start the wineserver"
 

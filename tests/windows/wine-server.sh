@@ -1,6 +1,6 @@
 #!/bin/sh
-# Makes the Wine prefix, or starts or stops the one wineserver that a test
-# run shares.
+# Makes the Wine prefix anew, or starts or stops the one wineserver that a
+# test run shares.
 # usage: wine-server.sh init WINEBOOT WINESERVER   (WINEPREFIX set)
 #        wine-server.sh start|stop WINE WINESERVER
 #
@@ -9,6 +9,9 @@
 # that test's output pipe open for as long as the server lives.
 case $1 in
 init)
+	# Half a prefix, left by a run stopped midway, is made whole by
+	# wineboot only in part.
+	rm -rf -- "${WINEPREFIX:?}"
 	# A 64-bit-only Wine has no 32-bit rundll32 for the prefix's syswow64
 	# half; the program never needs it, so that line and the note that the
 	# prefix was made are left out.  Anything else Wine says still shows.
