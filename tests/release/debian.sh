@@ -136,10 +136,10 @@ for suite in "${suites[@]}"; do
 	build_on "$suite" >"$work/$suite.report" 2>&1 &
 	pids+=("$!")
 done
-status=0
+failed=''
 for i in "${!suites[@]}"; do
-	wait "${pids[$i]}" || status=1
+	wait "${pids[$i]}" || failed+=" ${suites[$i]}"
 	cat "$work/${suites[$i]}.report"
 done
-[ "$status" = 0 ] || fail "the Debian package failed on a release (above)"
+[ -z "$failed" ] || fail "the Debian package failed on$failed (above)"
 echo "ok: $(basename "$dsc") built with its tests on ${suites[*]}, lintian clean, autopkgtest passed"
