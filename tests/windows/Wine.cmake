@@ -10,11 +10,21 @@ foreach(tool wine wineboot wineserver)
 	endif()
 endforeach()
 
+# Every Windows program maps a page of its own at 0x7ffe0000, which Debian's
+# Wine, built without its preloader, does not keep free: with the address
+# space laid out at random, something else lies there about once in a
+# thousand starts, and the program dies before it runs ("failed to map the
+# shared user data"), silently where Wine is quiet.  Laid out the same each
+# time, as here, nothing does.
+find_program(LABIRYNT_SETARCH setarch REQUIRED)
+set(LABIRYNT_WINE_STEADY ${LABIRYNT_SETARCH} --addr-no-randomize)
+
 set(LABIRYNT_WINE_SERVER ${CMAKE_CURRENT_LIST_DIR}/wine-server.sh)
 set(LABIRYNT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 # No Mono or Gecko: a console program needs neither, and Wine would ask.
 set(LABIRYNT_WINE_QUIET WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
-set(LABIRYNT_WINE_ENV env WINEPREFIX=${LABIRYNT_WINEPREFIX} ${LABIRYNT_WINE_QUIET})
+set(LABIRYNT_WINE_ENV env WINEPREFIX=${LABIRYNT_WINEPREFIX} ${LABIRYNT_WINE_QUIET}
+	${LABIRYNT_WINE_STEADY})
 set(CMAKE_CROSSCOMPILING_EMULATOR ${LABIRYNT_WINE_ENV} ${LABIRYNT_WINE})
 
 add_custom_command(

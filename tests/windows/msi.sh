@@ -54,11 +54,15 @@ wine=$8 template=$9 wineserver=${10}
 . "$(dirname "$0")/../../packaging/lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-msi.XXXXXX") || exit 1
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# Wine's errors alone, kept in a file (see win) and shown if the case
+# fails.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all,err+all WINEDLLOVERRIDES=mscoree,mshtml=
 # A Polish Windows: Wine takes its language and code page (1250) from the
 # locale's name, whether or not the system has that locale.
 polish=(env LC_ALL=pl_PL.UTF-8)
-trap '"$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
+trap 'status=$?
+	[ "$status" -eq 0 ] || [ ! -s "$work/said" ] || { echo "what Wine said last:"; cat "$work/said"; } >&2
+	"$wineserver" -k 2>/dev/null; rm -rf "$work"; exit "$status"' EXIT
 
 msi=$(cd "$packages" && printf '%s\n' * | grep '\.msi$')
 zip=$(cd "$packages" && printf '%s\n' * | grep '\.zip$')
@@ -79,9 +83,9 @@ cp -a "$template" "$WINEPREFIX" || fail "cannot copy the Wine prefix $template"
 
 # A program of Wine's, or Windows'.  Each one started from here is a new
 # process that takes its environment from the registry, as a new console
-# does on Windows.
+# does on Windows.  What Wine says of it is kept until the next one.
 win() {
-	"${polish[@]}" "$wine" "$@" </dev/null 2>/dev/null
+	"${polish[@]}" "$wine" "$@" </dev/null 2>"$work/said"
 }
 # msiexec's exit status, 1603 for a fatal error; Wine passes on its
 # lowest 8 bits alone (67).  Its log, C:\msiexec.log, in the code page.
@@ -93,18 +97,12 @@ msiexec() {
 }
 user_env='HKCU\Environment'
 system_env='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
-# Read again where reg gave no value: on a busy machine Wine's reg has
-# printed nothing, once in many runs, for a PATH that was there.  The
-# tests keep both PATHs from ever being empty.
+# The tests keep both PATHs from ever being empty: no value is a failed
+# read.
 path_of() {
-	local try value
-	for try in 1 2 3; do
-		value=$(win reg query "$1" /v PATH | tr -d '\r' | sed -n 's/^ *PATH *REG_[A-Z_]* *//p')
-		[ -z "$value" ] || { printf '%s\n' "$value" && return 0; }
-		echo "reg query $1 /v PATH: no value (try $try of 3)" >&2
-		sleep 1
-	done
-	return 1
+	local value
+	value=$(win reg query "$1" /v PATH | tr -d '\r' | sed -n 's/^ *PATH *REG_[A-Z_]* *//p')
+	[ -n "$value" ] && printf '%s\n' "$value"
 }
 # The entries of a PATH, one a line.  Wine's installer leaves the
 # separator of the entry it takes out, an empty entry, which is no entry.
@@ -145,16 +143,9 @@ apps() {
 # Fails unless exactly one labirynt is listed, as version $1, with its
 # publisher and icon.
 listed_once() {
-	local list count try
-	# Read again where reg listed nothing, as path_of does: on a busy
-	# machine Wine's reg has once listed no key of a program installed.
-	for try in 1 2 3; do
-		list=$(apps)
-		count=$(grep -c '^ *DisplayName *REG_SZ *labirynt$' <<<"$list")
-		[ "$count" -eq 0 ] || break
-		echo "Settings > Apps: nothing listed (try $try of 3)" >&2
-		sleep 1
-	done
+	local list count
+	list=$(apps)
+	count=$(grep -c '^ *DisplayName *REG_SZ *labirynt$' <<<"$list")
 	[ "$count" -eq 1 ] || fail "Settings > Apps lists $count copies of labirynt"$'\n'"$list"
 	# labirynt's own key, from its name to the next.
 	list=$(awk '/^HKEY/ { if (key ~ /\n *DisplayName +REG_SZ +labirynt\n/) print key; key = "" }
