@@ -39,44 +39,25 @@ if(LABIRYNT_INSTALL_FOR STREQUAL "deb")
 else()
 	install(FILES LICENSE CHANGELOG.md DESTINATION ${LABIRYNT_DOCDIR})
 endif()
-# The Debian version: debian/changelog's newest entry, X.Y.Z-1 for a
-# release.  A development entry (UNRELEASED) stays the same from commit to
-# commit, so a snapshot adds its commit's time and hash, which sorts it
-# after the snapshots before it, and still before the next release:
+# The Debian version: X.Y.Z-1 for a release (cmake/Version.cmake).  A
+# development version, X.Y.Z+dev-1, stays the same from commit to commit,
+# so a snapshot adds its commit's time and hash, which sorts it after the
+# snapshots before it, and still before the next release:
 # X.Y.Z+dev-1+gitYYYYMMDD.HHMMSS.HASH.  packaging/deb.sh writes it, with
-# dch, into the build's copy of the changelog, never into the repository;
-# the build inside dpkg-buildpackage then finds it there, and takes it as
-# it stands.
+# dch, into the build's copy of debian/changelog, never into the
+# repository; the build inside dpkg-buildpackage then finds it there.
+# debian/changelog itself is Debian's tools' alone: packaging/changelog.sh
+# writes it at each version, and nothing here reads it back.
 #
 # The program is upstream's, and builds without debian/: from the source
 # archive with debian/ taken out, as a distribution that packages it its
-# own way does.  Then CHANGELOG.md alone gives the version, the guides name
-# the project's Debian package by the version it gives every release,
-# X.Y.Z-1, and no Debian package is made.
+# own way does.  Then the guides name the project's Debian package by the
+# version it gives every release, X.Y.Z-1, and no Debian package is made.
 set(LABIRYNT_DEBIAN OFF)
-if(EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
+if(EXISTS ${PROJECT_SOURCE_DIR}/debian/control)
 	set(LABIRYNT_DEBIAN ON)
 endif()
-set(labirynt_snapshot_suffix "\\+git[0-9]+\\.[0-9]+\\.[0-9a-f]+$")
-if(LABIRYNT_DEBIAN)
-	file(STRINGS debian/changelog labirynt_entry LIMIT_COUNT 1)
-	if(NOT labirynt_entry MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\) ([A-Za-z0-9-]+)")
-		message(FATAL_ERROR "debian/changelog: \"${labirynt_entry}\" is not the head of an entry")
-	endif()
-	set(LABIRYNT_DEB_VERSION ${CMAKE_MATCH_1})
-	set(LABIRYNT_DEB_RELEASED ON)
-	if(CMAKE_MATCH_2 STREQUAL "UNRELEASED")
-		set(LABIRYNT_DEB_RELEASED OFF)
-	endif()
-	set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/changelog)
-else()
-	set(LABIRYNT_DEB_VERSION ${LABIRYNT_VERSION}-1)
-	set(LABIRYNT_DEB_RELEASED ON)
-	if(LABIRYNT_VERSION MATCHES "\\+dev$")
-		set(LABIRYNT_DEB_RELEASED OFF)
-	endif()
-endif()
-if(NOT LABIRYNT_DEB_RELEASED AND NOT LABIRYNT_DEB_VERSION MATCHES "${labirynt_snapshot_suffix}")
+if(NOT LABIRYNT_RELEASED)
 	# git archive writes the commit and its time into packaging/commit; a
 	# checkout asks git, and is configured again after each commit.
 	file(STRINGS packaging/commit labirynt_commit LIMIT_COUNT 1)
@@ -149,15 +130,28 @@ endif()
 # debian/control keeps.  Where none is known, the pages name no address: a
 # development build, a build without debian/, and a maintainer at an
 # address that cannot exist (.invalid, as debian/control has it until a
-# release names one).  ${} is dpkg's escape for a dollar.
+# release names one).
 set(LABIRYNT_REPORTS maintainer CACHE STRING
 	"Where the manual pages send a problem: reportbug, maintainer or none")
 set_property(CACHE LABIRYNT_REPORTS PROPERTY STRINGS reportbug maintainer none)
 set(LABIRYNT_MAINTAINER "")
-if(LABIRYNT_DEBIAN AND LABIRYNT_DEB_RELEASED)
-	file(STRINGS debian/control LABIRYNT_MAINTAINER REGEX "^Maintainer: " LIMIT_COUNT 1)
-	string(REGEX REPLACE "^Maintainer: " "" LABIRYNT_MAINTAINER "${LABIRYNT_MAINTAINER}")
-	string(REPLACE "\${}" "$" LABIRYNT_MAINTAINER "${LABIRYNT_MAINTAINER}")
+# dpkg's parser reads the field (packaging/control, on libdpkg-perl,
+# which every release build has with dpkg-dev); a plain build without it
+# names no one.
+if(LABIRYNT_DEBIAN AND LABIRYNT_RELEASED)
+	find_program(LABIRYNT_PERL perl)
+	execute_process(COMMAND ${LABIRYNT_PERL} ${PROJECT_SOURCE_DIR}/packaging/control maintainer
+			${PROJECT_SOURCE_DIR}/debian/control
+		RESULT_VARIABLE failed OUTPUT_VARIABLE LABIRYNT_MAINTAINER ERROR_VARIABLE why
+		OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+	if(failed AND LABIRYNT_RELEASE)
+		message(FATAL_ERROR "A release names its maintainer, which perl with libdpkg-perl reads "
+			"from debian/control: ${why}")
+	elseif(failed)
+		message(STATUS "The manual pages name no maintainer: perl with libdpkg-perl "
+			"cannot read debian/control: ${why}")
+		set(LABIRYNT_MAINTAINER "")
+	endif()
 	if(LABIRYNT_MAINTAINER MATCHES "\\.invalid>$")
 		set(LABIRYNT_MAINTAINER "")
 	endif()
@@ -187,13 +181,37 @@ if(LABIRYNT_TARGET)
 	string(APPEND LABIRYNT_PROFILE ",pkg.labirynt.${LABIRYNT_TARGET}")
 endif()
 
+# Every name of the release's files, from the version.  A release is
+# tagged by its version; a development version has no tag.
+set(labirynt_tag)
+if(LABIRYNT_RELEASED)
+	set(labirynt_tag v${LABIRYNT_VERSION})
+endif()
+set(LABIRYNT_SOURCE_ARCHIVE ${PROJECT_NAME}-${LABIRYNT_VERSION}-source.tar.gz)
+set(labirynt_msi)
+if(LABIRYNT_FOR_WINDOWS)
+	set(labirynt_msi ${LABIRYNT_ARCHIVE}.msi)
+endif()
+set(labirynt_deb)
+set(labirynt_record ${LABIRYNT_ARCHIVE}.buildinfo)
+if(LABIRYNT_DEB_ARCH)
+	set(labirynt_deb ${PROJECT_NAME}_${LABIRYNT_DEB_VERSION}_${LABIRYNT_DEB_ARCH}.deb)
+	set(labirynt_record ${PROJECT_NAME}_${LABIRYNT_DEB_VERSION}_${LABIRYNT_DEB_ARCH}.buildinfo)
+endif()
+
 # The packing script reads this, a setting a line, each value as it stands
 # after the first '=': nothing in it is quoted, and nothing is run.  The
 # tests that pack into a folder of their own read it too.
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/pack.conf CONTENT "\
 name=${PROJECT_NAME}
 version=${LABIRYNT_VERSION}
+tag=${labirynt_tag}
+product_version=${LABIRYNT_PRODUCT_VERSION}
 deb_version=${LABIRYNT_DEB_VERSION}
+source_archive=${LABIRYNT_SOURCE_ARCHIVE}
+msi=${labirynt_msi}
+deb=${labirynt_deb}
+record=${labirynt_record}
 source=${PROJECT_SOURCE_DIR}
 build=${PROJECT_BINARY_DIR}
 archive=${LABIRYNT_ARCHIVE}
@@ -208,7 +226,7 @@ profile=${LABIRYNT_PROFILE}
 
 # What packing needs besides bash, tar and gzip.
 set(LABIRYNT_PACK_NEEDS dpkg-genbuildinfo dpkg-distaddfile dpkg-parsechangelog)
-if(NOT LABIRYNT_DEB_RELEASED)
+if(NOT LABIRYNT_RELEASED)
 	# A snapshot's version goes into the build's copy of debian/changelog.
 	list(APPEND LABIRYNT_PACK_NEEDS dch)
 endif()

@@ -38,15 +38,14 @@ labirynt_me=changelog
 . "$(dirname "$0")/lib.sh"
 
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "a version is X.Y.Z, not '$version'"
-newest=$(grep -m 1 '^## ' "$changelog" || true)
-last=$(grep -m 1 -E '^## [0-9]+\.[0-9]+\.[0-9]+ \(' "$changelog" | cut -d' ' -f2 || true)
-[ -n "$last" ] || fail "$changelog has no release heading \"## X.Y.Z (YYYY-MM-DD)\""
+labirynt_changelog "$changelog" || exit 1
+last=${labirynt_version%+dev}
 dpkg --compare-versions "$version" gt "$last" || fail "$version does not come after $last"
 now=${SOURCE_DATE_EPOCH:-$(date +%s)}
 
 case $what in
 release)
-	[ "$newest" = "## Unreleased" ] || fail "$changelog does not start with \"## Unreleased\""
+	[[ $labirynt_version == *+dev ]] || fail "$changelog does not start with \"## Unreleased\""
 	if [ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ]; then
 		fail "a release names its Debian maintainer: set DEBFULLNAME and DEBEMAIL"
 	fi
@@ -59,7 +58,7 @@ release)
 		fail "DEBEMAIL='$DEBEMAIL' is not an address: one word with one @, and no '<' or '>'"
 	;;
 open)
-	[ "$newest" != "## Unreleased" ] || fail "$changelog already starts with \"## Unreleased\""
+	[[ $labirynt_version != *+dev ]] || fail "$changelog already starts with \"## Unreleased\""
 	;;
 esac
 
@@ -93,30 +92,20 @@ release)
 	if [ ! -s "$debian" ]; then
 		rm -f "$debian"
 		entry="Initial release; changelog.gz lists the program's changes."
-		dch --changelog "$debian" --create --package "$(sed -n 's/^Source: //p' "$control")" \
+		dch --changelog "$debian" --create --package "$(perl "$labirynt_top/packaging/control" source "$control")" \
 			--newversion "$version-1" --distribution unstable "$entry"
 	else
 		dch --changelog "$debian" --newversion "$version-1" --distribution unstable \
 			--force-distribution "$entry"
 	fi
-	# The name is data to awk, never a part of a sed command; its dollars
-	# escaped, or dpkg would take ${...} in it for a variable.
-	LABIRYNT_MAINTAINER="$DEBFULLNAME <$DEBEMAIL>" awk '
-		/^Maintainer: / && !done {
-			m = ENVIRON["LABIRYNT_MAINTAINER"]
-			gsub(/\$/, "${}", m)
-			print "Maintainer: " m
-			done = 1
-			next
-		}
-		{ print }' "$control" >"$work/control.new"
-	mv "$work/control.new" "$control"
+	# Its dollars escaped, or dpkg would take ${...} in it for a variable.
+	perl "$labirynt_top/packaging/control" set-maintainer "$control" "$DEBFULLNAME <$DEBEMAIL>"
 	;;
 open)
 	sed -i '0,/^## /s//## Unreleased\n\n&/' "$changelog"
 	# Signed by the release's maintainer, unless the one who opens says
 	# otherwise.
-	labirynt_maintainer "$control"
+	labirynt_maintainer "$control" || exit 1
 	dch --changelog "$debian" --newversion "$last+dev-1" --distribution UNRELEASED \
 		"Development version after $last, towards $version; changelog.gz lists its changes."
 	;;

@@ -6,13 +6,13 @@
 # and the installer that lie in DIST.  The record lists every package file
 # with its checksums: the archive (and the installer) beside the package.
 #
-# usage: deb.sh PACK_CONF DIST OUTDIR COMMIT [MSI]
+# usage: deb.sh PACK_CONF DIST OUTDIR COMMIT
 #   PACK_CONF  written by the build: names, version, paths, architecture
 #   DIST       holds the unpacked source archive and the archive,
-#              ARCHIVE.FORMAT, of PACK_CONF
+#              ARCHIVE.FORMAT, of PACK_CONF, and its installer where it
+#              names one
 #   COMMIT     the release commit, for a snapshot's changelog entry; empty
 #              where it is unknown
-#   MSI        the Windows installer's file name in DIST
 #
 # Run by pack.sh, with SOURCE_DATE_EPOCH, LC_ALL=C and TZ=UTC set and
 # nothing of the caller's DEB_* settings.
@@ -21,27 +21,23 @@ set -euo pipefail
 labirynt_me=pack
 # shellcheck source=packaging/lib.sh
 . "$(dirname "$0")/lib.sh"
-[ $# -eq 4 ] || [ $# -eq 5 ] || { echo "usage: deb.sh PACK_CONF DIST OUTDIR COMMIT [MSI]" >&2 && exit 2; }
+[ $# -eq 4 ] || { echo "usage: deb.sh PACK_CONF DIST OUTDIR COMMIT" >&2 && exit 2; }
 : "${SOURCE_DATE_EPOCH:?deb.sh: SOURCE_DATE_EPOCH is not set}"
-conf=$1 dist=$2 out=$3 commit=$4 msi=${5:-}
+conf=$1 dist=$2 out=$3 commit=$4
 # The settings this script reads (labirynt_pack_conf sets them all).
-declare name version deb_version build archive format deb_arch record_arch profile
+declare name version tag deb_version msi deb record build archive format deb_arch record_arch profile
 labirynt_pack_conf "$conf"
 tree=$dist/$name-$version
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-deb.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # Debian's tools build the package, as a distributor would from the
-# source archive, and write the record.  The package's upstream version is
-# debian/changelog's, which must be the build's; a snapshot of a
+# source archive, and write the record, of the version debian/changelog
+# gives them: packaging/changelog.sh writes it with CHANGELOG.md's, and
+# the record read back below must be of the build's.  A snapshot of a
 # development version gets its own Debian version (cmake/Release.cmake),
 # written with dch into this copy alone.
-changed=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)
-if [ "${changed%-*}" != "$version" ]; then
-	fail "debian/changelog is at $changed, CHANGELOG.md at $version;" \
-		"bash packaging/changelog.sh release VERSION (or open NEXT) writes both"
-fi
-if [ "$changed" != "$deb_version" ]; then
+if [ -z "$tag" ] && [ "$deb_version" != "$version-1" ]; then
 	signer=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Maintainer)
 	(cd "$tree" && labirynt_signer "$signer" && dch --no-conf --newversion "$deb_version" --distribution UNRELEASED \
 			"Snapshot of commit ${commit:-(unknown)}." >/dev/null 2>&1) ||
@@ -53,12 +49,7 @@ fi
 # Build-Depends, and the project's tools (packaging/tools.control), which
 # dpkg-genbuildinfo reads as Build-Depends-Arch of a copy of the former.
 tools=$work/record.control
-perl -MDpkg::Control::Info -e '
-	my $debian = Dpkg::Control::Info->new($ARGV[0]);
-	my $tools = Dpkg::Control::Info->new($ARGV[1]);
-	$debian->get_source->{"Build-Depends-Arch"} = $tools->get_source->{"Build-Depends"};
-	$debian->output(\*STDOUT);
-' "$tree/debian/control" "$tree/packaging/tools.control" >"$tools"
+perl "$labirynt_top/packaging/control" record "$tree/debian/control" "$tree/packaging/tools.control" >"$tools"
 added="dpkg-distaddfile $archive.$format byhand -"
 if [ -n "$deb_arch" ]; then
 	# The release ships the package alone; Debian's archive keeps the
@@ -76,10 +67,10 @@ if [ -n "$deb_arch" ]; then
 		${profile:+--build-profiles="$profile"} --buildinfo-option="-c$tools" \
 		--hook-buildinfo="$added") >"$build/dpkg-buildpackage.log" 2>&1 ||
 		{ cat "$build/dpkg-buildpackage.log" >&2 && exit 1; }
-	record=${name}_${deb_version}_$deb_arch.buildinfo
-	mv "$dist/${name}_${deb_version}_$deb_arch.deb" "$out/"
+	[ -f "$dist/$deb" ] || fail "the Debian build made no $deb: debian/changelog is not at $deb_version;" \
+		"bash packaging/changelog.sh release VERSION (or open NEXT) writes both changelogs"
+	mv "$dist/$deb" "$out/"
 else
-	record=$archive.buildinfo
 	(cd "$tree" && $added && { [ -z "$msi" ] || dpkg-distaddfile "$msi" byhand -; } &&
 		DEB_BUILD_PROFILES="${profile:+${profile//,/ } }nocheck" dpkg-genbuildinfo --build=any \
 			-c"$tools" -O"../$record")
@@ -88,12 +79,15 @@ else
 	# would, built for the Debian architecture of its code, or, for a
 	# system that is none of Debian's (Windows), for none in particular:
 	# "all", as deb-buildinfo(5) says of what does not depend on one.
+	# Its version is debian/changelog's, which must be the build's.
 	perl -MDpkg::Control -e '
 		my $c = Dpkg::Control->new(type => CTRL_FILE_BUILDINFO);
 		$c->load($ARGV[0]) or exit 1;
+		$c->{Version} eq $ARGV[3] or die "pack: debian/changelog is at $c->{Version}, the build at $ARGV[3];"
+			. " bash packaging/changelog.sh release VERSION (or open NEXT) writes both changelogs\n";
 		$c->{Binary} = $ARGV[1];
 		$c->{Architecture} = $ARGV[2];
 		$c->save($ARGV[0]);
-	' "$dist/$record" "$name" "${record_arch:-all}"
+	' "$dist/$record" "$name" "${record_arch:-all}" "$deb_version"
 fi
 mv "$dist/$record" "$out/"

@@ -13,12 +13,20 @@
 #                        says MESSAGE as fail does, and lets a test go on to
 #                        find every fault: it sets status=1, the status
 #                        that the test ends with
+#   labirynt_changelog [CHANGELOG]
+#                        reads CHANGELOG.md's headings as the build does
+#                        (cmake/Version.cmake): sets labirynt_version,
+#                        X.Y.Z for a release or X.Y.Z+dev under
+#                        "## Unreleased", and labirynt_date, the newest
+#                        release's YYYY-MM-DD; says what is out of form and
+#                        returns 1
 #   labirynt_tools       packaging/tools.control's list of tools, one line,
 #                        as apt-get satisfy takes it with -P PROFILES
 #   labirynt_maintainer [CONTROL]
 #                        exports DEBFULLNAME and DEBEMAIL, the Maintainer of
 #                        CONTROL (debian/control by default), where the
 #                        caller has not set them
+# (The control files are read by packaging/control, on libdpkg-perl.)
 #   labirynt_signer MAINTAINER
 #                        exports DEBFULLNAME and DEBEMAIL, as dch takes
 #                        them, from MAINTAINER, "Name <address>"
@@ -41,10 +49,11 @@
 #   labirynt_pack_conf PACK_CONF
 #                        sets the build's settings for packing, as
 #                        cmake/Release.cmake writes them into PACK_CONF:
-#                        name, version, deb_version, source, build,
-#                        archive, format, cmake, docdir, map, deb_arch,
-#                        record_arch, profile; stops (status 2) where one is
-#                        missing or unknown
+#                        name, version, tag, product_version,
+#                        deb_version, source_archive, msi, deb, record,
+#                        source, build, archive, format, cmake, docdir, map,
+#                        deb_arch, record_arch, profile; stops (status 2)
+#                        where one is missing or unknown
 #   labirynt_normalise FOLDER
 #                        gives every file and folder under FOLDER the
 #                        release's time (SOURCE_DATE_EPOCH) and plain modes
@@ -64,8 +73,41 @@ fail_later() {
 	status=1
 }
 
+# shellcheck disable=SC2034 # labirynt_version and labirynt_date are the caller's
+labirynt_changelog() {
+	local file=${1:-$labirynt_top/CHANGELOG.md} line newest='' release=''
+	local form='^## ([0-9]+\.[0-9]+\.[0-9]+) \(([0-9]{4}-[0-9]{2}-[0-9]{2})\)$'
+	labirynt_version='' labirynt_date=''
+	[ -r "$file" ] || { echo "$file cannot be read" >&2 && return 1; }
+	while IFS= read -r line || [ -n "$line" ]; do
+		# As cmake reads it: a carriage return is no part of a line.
+		line=${line//$'\r'/}
+		[[ $line == '## '* ]] || continue
+		newest=${newest:-$line}
+		[[ $line == '## '[0-9]* ]] && release=$line && break
+	done <"$file"
+	if [ -z "$newest" ]; then
+		echo "$file: no heading \"## VERSION (YYYY-MM-DD)\" or \"## Unreleased\"" >&2
+		return 1
+	elif [ -z "$release" ]; then
+		echo "$file: no release heading \"## VERSION (YYYY-MM-DD)\"" >&2
+		return 1
+	elif [[ ! $release =~ $form ]]; then
+		echo "$file: the newest release heading is \"$release\"; a release heading is \"## VERSION (YYYY-MM-DD)\"" >&2
+		return 1
+	fi
+	labirynt_version=${BASH_REMATCH[1]} labirynt_date=${BASH_REMATCH[2]}
+	if [ "$newest" = "## Unreleased" ]; then
+		labirynt_version+=+dev
+	elif [ "$newest" != "$release" ]; then
+		echo "$file: \"$newest\" is neither a release heading (\"## VERSION (YYYY-MM-DD)\") nor \"## Unreleased\"" >&2
+		labirynt_version='' labirynt_date=''
+		return 1
+	fi
+}
+
 labirynt_tools() {
-	sed -n '/^Build-Depends:/,/^[^ ]/{/^ /p}' "$labirynt_top/packaging/tools.control" | tr -d '\n'
+	perl "$labirynt_top/packaging/control" tools
 }
 
 labirynt_signer() {
@@ -77,10 +119,9 @@ labirynt_signer() {
 # shellcheck disable=SC2120 # CONTROL is optional: most callers take debian/control's
 labirynt_maintainer() {
 	[ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ] || return 0
-	local maintainer escaped=\$\{\}
-	maintainer=$(sed -n 's/^Maintainer: //p' "${1:-$labirynt_top/debian/control}")
-	# ${} is dpkg's escape for a dollar in a control file.
-	labirynt_signer "${maintainer//"$escaped"/\$}"
+	local maintainer
+	maintainer=$(perl "$labirynt_top/packaging/control" maintainer ${1:+"$1"}) || return 1
+	labirynt_signer "$maintainer"
 }
 
 labirynt_release_workflows() {
@@ -118,7 +159,8 @@ labirynt_sign_checksums() {
 # it stands, quotes, dollars and backslashes included.
 labirynt_pack_conf() {
 	local conf=$1 key line
-	local settings="name version deb_version source build archive format cmake docdir map deb_arch record_arch profile"
+	local settings="name version tag product_version deb_version source_archive msi deb record
+		source build archive format cmake docdir map deb_arch record_arch profile"
 	for key in $settings; do
 		unset "$key"
 	done

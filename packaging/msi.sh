@@ -3,10 +3,18 @@
 # holds): packaging/labirynt.wxs, built by msitools' wixl, and completed by
 # msibuild with what wixl 0.101 cannot write.
 #
-# usage: msi.sh SOURCE TREE VERSION OUT
+# usage: msi.sh SOURCE TREE VERSION PRODUCT_VERSION OUT
 #   SOURCE   the source folder: packaging/labirynt.wxs, the icon, LICENSE
 #   TREE     the installed tree; every file in it is installed
 #   VERSION  the release's version, X.Y.Z or X.Y.Z+dev
+#   PRODUCT_VERSION
+#            the installer's, as the build works it out
+#            (cmake/Version.cmake): X.Y.Z, or X.Y.Z.1 for X.Y.Z+dev.
+#            Windows compares only the three first numbers, so a release
+#            and its dev build each replace the other (same-version
+#            upgrades are allowed below), while the next release, whatever
+#            its number, replaces the dev build, and the dev build refuses
+#            to go over it
 #   OUT      the .msi to write
 #
 # Two runs on the same tree give the same bytes: wixl runs under a clock
@@ -14,33 +22,14 @@
 # every code in the package is derived from the version and the contents
 # instead of drawn at random.
 set -euo pipefail
-source=$1 tree=$2 version=$3 out=$4
+[ $# -eq 5 ] || { echo "usage: msi.sh SOURCE TREE VERSION PRODUCT_VERSION OUT" >&2 && exit 2; }
+source=$1 tree=$2 version=$3 product_version=$4 out=$5
 : "${SOURCE_DATE_EPOCH:?msi.sh: SOURCE_DATE_EPOCH is not set}"
 export LC_ALL=C TZ=UTC
 
 # Every version of labirynt shares it, so that each replaces the one
 # before; never change it.
 upgrade_code=0BFCE17B-09D9-439F-8BE1-FB74EBEBA7B9
-
-# An installer's version is three numbers, of which Windows compares only
-# these three.  A release X.Y.Z is X.Y.Z.  A build between releases,
-# X.Y.Z+dev, is X.Y.Z.1: Settings shows it apart from the release, and
-# since the fourth number is not compared, the release and the dev build
-# each replace the other (same-version upgrades are allowed below), while
-# the next release, whatever its number, replaces the dev build, and the
-# dev build refuses to go over it.
-if [[ $version =~ ^([0-9]+)\.([0-9]+)\.([0-9]+)(\+dev)?$ ]]; then
-	product_version=${BASH_REMATCH[1]}.${BASH_REMATCH[2]}.${BASH_REMATCH[3]}
-	[ -z "${BASH_REMATCH[4]}" ] || product_version+=.1
-	if [ "${BASH_REMATCH[1]}" -gt 255 ] || [ "${BASH_REMATCH[2]}" -gt 255 ] ||
-		[ "${BASH_REMATCH[3]}" -gt 65535 ]; then
-		echo "msi.sh: $version does not fit an installer's version (255.255.65535 at most)" >&2
-		exit 2
-	fi
-else
-	echo "msi.sh: $version is neither X.Y.Z nor X.Y.Z+dev" >&2
-	exit 2
-fi
 
 # A name-based (version 5) UUID, in upper case, as the installer writes
 # its codes: SHA-1 over the namespace's 16 bytes and the name.

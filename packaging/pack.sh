@@ -24,7 +24,7 @@ set -euo pipefail
 conf=$1 out=$2
 
 # The settings this script reads (labirynt_pack_conf sets them all).
-declare name version source build archive format cmake docdir map
+declare name version tag product_version source_archive msi source build archive format cmake docdir map
 labirynt_pack_conf "$conf"
 
 # Whether the source is a git checkout of its own, not a folder that
@@ -48,9 +48,6 @@ if [[ $commit == '$Format:'* ]]; then
 		fi
 	fi
 fi
-# A release is tagged by its version; a development version has no tag.
-tag=
-[[ $version == *+dev ]] || tag=v$version
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$time}
 if [ -z "$SOURCE_DATE_EPOCH" ]; then
 	echo "pack: the release commit is unknown: this is neither a git checkout nor an" \
@@ -81,7 +78,6 @@ mkdir -p "$dist"
 # archives it, byte for byte the same every time.  Built from that
 # archive, the release has no git to make it, and the archive it came from
 # is the one published: the tree itself is the source then.
-source_archive=$name-$version-source.tar.gz
 if $checkout; then
 	git -C "$source" archive --format=tar --prefix="$name-$version/" "$commit" |
 		gzip -9n >"$out/$source_archive"
@@ -121,16 +117,14 @@ zip)
 	;;
 esac
 # The Windows installer, of the same tree as the zip.
-msi=
-if [ "$format" = zip ]; then
-	msi=$archive.msi
-	bash "$source/packaging/msi.sh" "$source" "$stage/$archive" "$version" "$dist/$msi"
+if [ -n "$msi" ]; then
+	bash "$source/packaging/msi.sh" "$source" "$stage/$archive" "$version" "$product_version" "$dist/$msi"
 	bash "$source/packaging/sign.sh" msi "$dist/$msi"
 fi
 
 # The Debian package and the record, of the archive and the installer
 # beside it.
-bash "$source/packaging/deb.sh" "$conf" "$dist" "$out" "$commit" ${msi:+"$msi"}
+bash "$source/packaging/deb.sh" "$conf" "$dist" "$out" "$commit"
 mv "$dist/$archive.$format" ${msi:+"$dist/$msi"} "$out/"
 
 (cd "$out" && sha256sum -- * >"$stage/SHA256SUMS" && mv "$stage/SHA256SUMS" .)
@@ -138,5 +132,5 @@ mv "$dist/$archive.$format" ${msi:+"$dist/$msi"} "$out/"
 # lists it, at the address the release maker gives (LABIRYNT_INSTALLER_URL);
 # without an address, none, as winget could not download the installer.
 [ -z "$msi" ] || [ -z "${LABIRYNT_INSTALLER_URL:-}" ] ||
-	bash "$source/packaging/winget.sh" "$out" "$LABIRYNT_INSTALLER_URL" >/dev/null
+	bash "$source/packaging/winget.sh" "$out" "$version" "$LABIRYNT_INSTALLER_URL" >/dev/null
 (cd "$out" && find . -maxdepth 1 -type f -printf "%f %s bytes\n" | sort)

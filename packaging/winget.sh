@@ -7,15 +7,17 @@
 # default locale, Polish, and English.  They are not in SHA256SUMS: they
 # describe its files, and are made after it.
 #
-# usage: winget.sh FOLDER INSTALLER_URL
+# usage: winget.sh FOLDER VERSION INSTALLER_URL
 #   FOLDER         the release folder, with the .msi and SHA256SUMS
+#   VERSION        the release's version, as the build gives it
 #   INSTALLER_URL  the https address the .msi is published at, which the
 #                  release maker gives.  winget downloads the installer
 #                  from it, so a manifest without one is of no use: none
 #                  is written then, and this says so and fails.
 set -euo pipefail
-folder=${1:?usage: winget.sh FOLDER INSTALLER_URL}
-url=${2:-}
+folder=${1:?usage: winget.sh FOLDER VERSION INSTALLER_URL}
+version=${2:?usage: winget.sh FOLDER VERSION INSTALLER_URL}
+url=${3:-}
 export LC_ALL=C
 
 id=LabiryntAuthors.labirynt
@@ -26,8 +28,6 @@ if [ -z "$msi" ] || [ "$(wc -l <<<"$msi")" -ne 1 ]; then
 	echo "winget.sh: not one .msi in $folder" >&2
 	exit 2
 fi
-[[ $msi =~ ^labirynt-(.+)-win64\.msi$ ]] || { echo "winget.sh: $msi is not named labirynt-VERSION-win64.msi" >&2 && exit 2; }
-version=${BASH_REMATCH[1]}
 # winget writes a SHA256 in capitals.
 sha256=$(awk -v f="$msi" '$2 == f || $2 == "*" f { print toupper($1) }' "$folder/SHA256SUMS")
 [[ $sha256 =~ ^[0-9A-F]{64}$ ]] || { echo "winget.sh: SHA256SUMS has no line for $msi" >&2 && exit 2; }

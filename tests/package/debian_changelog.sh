@@ -17,12 +17,11 @@ script=$source/packaging/changelog.sh
 field() { dpkg-parsechangelog -l "$1" -S "$2"; }
 # The state of a tree: "release X.Y.Z DATE" or "development X.Y.Z".
 state() {
-	local heading
-	heading=$(grep -m 1 '^## ' "$1/CHANGELOG.md")
-	if [ "$heading" = "## Unreleased" ]; then
-		echo "development $(grep -m 1 -E '^## [0-9]' "$1/CHANGELOG.md" | cut -d' ' -f2)"
+	labirynt_changelog "$1/CHANGELOG.md" || return 1
+	if [[ $labirynt_version == *+dev ]]; then
+		echo "development ${labirynt_version%+dev}"
 	else
-		sed -E 's/^## ([0-9.]+) \((.*)\)$/release \1 \2/' <<<"$heading"
+		echo "release $labirynt_version $labirynt_date"
 	fi
 }
 # The newest entry of $1/debian/changelog is what CHANGELOG.md says.

@@ -7,16 +7,24 @@
 # gives its .deb; the program shows the sample maze, and the manual pages,
 # which know of no maintainer there, name no address.
 #
-# usage: without_debian.sh PACKAGES VERSION DEB_VERSION SAMPLE
+# usage: without_debian.sh PACKAGES SOURCE_ARCHIVE VERSION DEB_VERSION SAMPLE SOURCE
 #   PACKAGES     the release folder, which holds the source archive
+#   SOURCE_ARCHIVE  its name
 #   VERSION      the release's version; DEB_VERSION its .deb's
 #   SAMPLE       what the program prints for the sample maze
+#   SOURCE       the source tree the release was built from
+#
+# Exit status 77 where the release was built from an unpacked source
+# archive, not a git checkout: it packs no source archive of its own.
 set -u
-packages=$1 version=$2 deb_version=$3 sample=$4
+packages=$1 archive=$1/$2 version=$3 deb_version=$4 sample=$5 source=$6
 
 # shellcheck source=packaging/lib.sh
 . "$(dirname "$0")/../../packaging/lib.sh"
-archive=$packages/labirynt-$version-source.tar.gz
+if [ ! -f "$archive" ] && [ ! -e "$source/.git" ]; then
+	echo "skipped: $source is an unpacked source archive, and packs no source archive to build from"
+	exit 77
+fi
 [ -f "$archive" ] || fail "no source archive: $archive"
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-without-debian.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT

@@ -34,11 +34,12 @@ unset GIT_AUTHOR_NAME GIT_AUTHOR_EMAIL GIT_COMMITTER_NAME GIT_COMMITTER_EMAIL
 # shellcheck source=packaging/lib.sh
 . packaging/lib.sh
 labirynt_maintainer
-if [ "$(grep -m 1 '^## ' CHANGELOG.md)" != "## Unreleased" ]; then
+labirynt_changelog CHANGELOG.md || fail "CHANGELOG.md is out of form"
+if [[ $labirynt_version != *+dev ]]; then
 	sed -i '0,/^## /s//## Unreleased\n\n- A change.\n\n&/' CHANGELOG.md
 	git commit -qam "A change after the last release"
 fi
-last=$(grep -m 1 '^## [0-9]' CHANGELOG.md | cut -d' ' -f2)
+last=${labirynt_version%+dev}
 version=${last%.*}.$((${last##*.} + 1))
 into=$work/labirynt-$version
 release() { bash packaging/release "$@" >"$work/out" 2>&1; }
@@ -110,7 +111,9 @@ release --open "${version%.*}.$((${version##*.} + 1))" || { cat "$work/out" >&2 
 cat "$work/out"
 [[ $(git rev-parse HEAD^) = "$before" && -z $(git status --porcelain) ]] ||
 	fail "--open did not commit on top of the release"
-[ "$(grep -m 1 '^## ' CHANGELOG.md)" = "## Unreleased" ] || fail "--open did not open CHANGELOG.md"
+labirynt_changelog CHANGELOG.md || fail "--open left CHANGELOG.md out of form"
+[ "$labirynt_version" = "$version+dev" ] ||
+	fail "--open did not open CHANGELOG.md after $version: it is at $labirynt_version"
 debian=$(dpkg-parsechangelog -l debian/changelog -S Version)
 dpkg --compare-versions "$debian" gt "$version" || fail "after --open, debian/changelog is at $debian"
 echo "ok: opened: CHANGELOG.md at ## Unreleased, debian/changelog at $debian"

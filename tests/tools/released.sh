@@ -2,10 +2,10 @@
 # What a release that passed left, as CI's run of the release command made
 # it: the checkout's branch one commit further, "Release VERSION", tagged
 # vVERSION only after every folder was verified; both changelogs at the
-# version; the clone at the tag, configured at the version; every folder
-# the command listed verified by packaging/verify and listed with its
-# files; the Windows folder's winget manifest naming the installer's
-# address.  The texts of the version (the manual pages, the guides) are
+# version; the clone at the tag, configured at the version; the release's
+# listing (build/release.list of the clone): every folder verified before
+# the tag, and listed with exactly its files; the Windows folder's winget
+# manifest naming the installer's address.  The texts of the version (the manual pages, the guides) are
 # the release workflows' own check, package.versions_*, which ran in the
 # release command on what ships.
 #
@@ -18,12 +18,11 @@
 # as root, as the release maker runs it.  Opening the next version is
 # tools.release's to check, which the release workflow ran.
 #
-# usage: released.sh LOG CHECKOUT BEFORE VERSION CLONE URL
-#   LOG       what the release command said
+# usage: released.sh CHECKOUT BEFORE VERSION CLONE URL
 #   CHECKOUT  where it ran; BEFORE, its HEAD before
 #   CLONE     its --into; URL, its --installer-url
 set -u
-log=$1 checkout=$2 before=$3 version=$4 clone=$5 url=$6
+checkout=$1 before=$2 version=$3 clone=$4 url=$5
 
 # shellcheck source=packaging/lib.sh
 . "$(dirname "$0")/../../packaging/lib.sh"
@@ -35,9 +34,10 @@ branch=$(git symbolic-ref -q HEAD) || fail "the release left HEAD detached"
 [ "$(git rev-parse HEAD^)" = "$before" ] || fail "the release is not one commit on top of the checkout"
 [ "$(git log -1 --format=%s)" = "Release $version" ] || fail "the commit is not \"Release $version\""
 [ -z "$(git status --porcelain)" ] || fail "the release left changes in $checkout"
-date=$(sed -n "s/^## $version (\([0-9-]*\))\$/\1/p" CHANGELOG.md)
-[[ -n $date && $(grep -m 1 '^## ' CHANGELOG.md) = "## $version ($date)" ]] ||
-	fail "CHANGELOG.md does not start with the release's heading"
+labirynt_changelog CHANGELOG.md || fail "CHANGELOG.md is out of form"
+[ "$labirynt_version" = "$version" ] ||
+	fail "CHANGELOG.md does not start with the release's heading: it is at $labirynt_version"
+date=$labirynt_date
 debian=$(dpkg-parsechangelog -l debian/changelog -S Version)
 [[ $debian =~ ^$version(-[0-9]+)?$ ]] || fail "debian/changelog is at $debian, not $version"
 [[ $(git -C "$clone" rev-parse HEAD) = "$commit" && -z $(git -C "$clone" status --porcelain) ]] ||
@@ -100,20 +100,37 @@ echo "ok: as $who, with the guide's line: $expected"
 
 # The folders, as the listing names them, each verified before the tag
 # was made, and the Windows one with its manifest.
-mapfile -t folders < <(sed -n '/^Publish each of these folders/,/^Then push the tag/s|^  \(/.*\)$|\1|p' "$log")
+listing=$clone/build/release.list
+[ -f "$listing" ] || fail "the release wrote no listing, $listing"
+folders=() verified=() tagged='' listed_version='' folder=''
+declare -A files=()
+while IFS= read -r line; do
+	key=${line%% *} value=${line#* }
+	case $key in
+	version) listed_version=$value ;;
+	verified)
+		[ -z "$tagged" ] || fail "$value was verified after the tag was made"
+		verified+=("$value")
+		;;
+	tag) tagged=$value ;;
+	folder) folder=$value && folders+=("$folder") && files[$folder]='' ;;
+	file)
+		[ -n "$folder" ] || fail "the listing names $value before any folder"
+		files[$folder]+="$value"$'\n'
+		;;
+	*) fail "the listing holds an unknown line: $key $value" ;;
+	esac
+done <"$listing"
+[ "$listed_version" = "$version" ] || fail "the listing is of version '$listed_version', not $version"
+[ "$tagged" = "v$version $commit" ] || fail "the listing's tag is '$tagged', not v$version $commit"
 [ ${#folders[@]} -gt 0 ] || fail "the release listed no folder"
-tagged=$(grep -n "^tagged: v$version, $commit" "$log" | cut -d: -f1)
-[ -n "$tagged" ] || fail "the release did not say it tagged $commit"
-mapfile -t verified < <(grep -n '^VERIFIED: ' "$log" | cut -d: -f1)
-[ ${#verified[@]} -eq ${#folders[@]} ] ||
-	fail "${#folders[@]} folders listed, ${#verified[@]} verified"
-[ "${verified[-1]}" -lt "$tagged" ] || fail "the tag was made before every folder was verified"
+[ "$(printf '%s\n' "${verified[@]}" | sort)" = "$(printf '%s\n' "${folders[@]}" | sort)" ] ||
+	fail "the folders verified (${verified[*]}) are not those listed (${folders[*]})"
 manifests=0
 for folder in "${folders[@]}"; do
 	[ -f "$folder/SHA256SUMS" ] || fail "$folder holds no SHA256SUMS"
-	for file in "$folder"/*; do
-		grep -qx "    $(basename "$file")" "$log" || fail "the listing leaves out $file"
-	done
+	[ "${files[$folder]}" = "$(cd "$folder" && printf '%s\n' *)"$'\n' ] ||
+		fail "the listing of $folder is not its files: $(diff <(printf '%s' "${files[$folder]}") <(cd "$folder" && printf '%s\n' *))"
 	compgen -G "$folder/*.msi" >/dev/null || continue
 	addresses=$(sed -n 's/^ *InstallerUrl: *//p' "$folder"/*.installer.yaml 2>/dev/null | tr -d "'\"" | sort -u)
 	[ "$addresses" = "$url" ] || fail "$folder: the winget manifest's InstallerUrl is ${addresses:-missing}, not $url"
@@ -121,4 +138,3 @@ for folder in "${folders[@]}"; do
 done
 [ "$manifests" -gt 0 ] || fail "no folder holds an installer, whose manifest to check"
 echo "ok: ${#folders[@]} folders verified before the tag, listed with their files; the manifest names $url"
-

@@ -288,7 +288,7 @@ earlier() {
 	fi
 	earlier_version=$x.$y.$z
 	SOURCE_DATE_EPOCH=0 bash "$source/packaging/msi.sh" "$source" "$work/zip" "$earlier_version" \
-		"$WINEPREFIX/drive_c/earlier.msi" || fail "cannot build version $earlier_version"
+		"$earlier_version" "$WINEPREFIX/drive_c/earlier.msi" || fail "cannot build version $earlier_version"
 }
 
 local_app_data=$(win cmd /c echo %LOCALAPPDATA% | tr -d '\r')
@@ -454,7 +454,7 @@ removal)
 	# <INSTALLPATH> the folder given, run as winget runs it, a command
 	# line of its own.
 	if ! { mkdir "$work/winget" && cp "$packages/$msi" "$packages/SHA256SUMS" "$work/winget/" &&
-		bash "$source/packaging/winget.sh" "$work/winget" "https://example.org/$msi" >/dev/null; }; then
+		bash "$source/packaging/winget.sh" "$work/winget" "$version" "https://example.org/$msi" >/dev/null; }; then
 		fail "winget.sh wrote no manifest"
 	fi
 	location='C:\Narzedzia\winget'

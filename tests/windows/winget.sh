@@ -43,7 +43,7 @@ fresh() {
 for url in '' NOT-GIVEN http://example.org/$msi ftp://example.org/$msi https:// \
 	'https://example.org/a b.msi' "https://example.org/$(printf '%02049d' 0)"; do
 	fresh || exit 1
-	bash "$script" "$work/folder" ${url:+"$url"} >"$work/out" 2>"$work/err"
+	bash "$script" "$work/folder" "$version" ${url:+"$url"} >"$work/out" 2>"$work/err"
 	code=$?
 	written=$(cd "$work/folder" && find . -name '*.yaml')
 	if [ $code -eq 0 ] || [ -n "$written" ] || ! grep -q 'no winget manifest written' "$work/err"; then
@@ -160,7 +160,7 @@ check_manifest() {
 
 url=https://example.org/releases/$msi
 fresh || exit 1
-if bash "$script" "$work/folder" "$url"; then
+if bash "$script" "$work/folder" "$version" "$url"; then
 	check_manifest "$work/folder" "$url"
 else
 	fail_later "winget.sh $url failed"
