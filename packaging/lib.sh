@@ -159,8 +159,8 @@ labirynt_sign_checksums() {
 # it stands, quotes, dollars and backslashes included.
 labirynt_pack_conf() {
 	local conf=$1 key line
-	local settings="name version tag product_version deb_version source_archive msi deb record
-		source build archive format cmake docdir map deb_arch record_arch profile"
+	local settings="name version tag product_version deb_version source_archive msi deb record"
+	settings+=" source build archive format cmake docdir map deb_arch record_arch profile"
 	for key in $settings; do
 		unset "$key"
 	done
