@@ -1,3 +1,10 @@
+option(LABIRYNT_RELEASE "Pack the release and register its checks, or stop" OFF)
+function(labirynt_release_needs what)
+	if(LABIRYNT_RELEASE)
+		message(FATAL_ERROR "A release needs ${what}.")
+	endif()
+endfunction()
+
 # Installation, and the release: its archives, its Debian package and their
 # record.  On Windows everything sits beside the executable, the way a zip
 # file is expected to look there.
@@ -57,26 +64,32 @@ set(LABIRYNT_DEBIAN OFF)
 if(EXISTS ${PROJECT_SOURCE_DIR}/debian/control)
 	set(LABIRYNT_DEBIAN ON)
 endif()
-if(NOT LABIRYNT_RELEASED)
-	# git archive writes the commit and its time into packaging/commit; a
-	# checkout asks git, and is configured again after each commit.
-	file(STRINGS packaging/commit labirynt_commit LIMIT_COUNT 1)
-	if(labirynt_commit MATCHES "^\\$Format" AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
-		find_program(LABIRYNT_GIT git)
-		if(LABIRYNT_GIT)
-			execute_process(COMMAND ${LABIRYNT_GIT} -C ${PROJECT_SOURCE_DIR} log -1 --format=%H\ %ct
-				OUTPUT_VARIABLE labirynt_commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-			execute_process(COMMAND ${LABIRYNT_GIT} -C ${PROJECT_SOURCE_DIR} rev-parse --absolute-git-dir
-				OUTPUT_VARIABLE labirynt_git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-			if(EXISTS "${labirynt_git_dir}/logs/HEAD")
-				set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${labirynt_git_dir}/logs/HEAD)
-			endif()
+# The release commit and its time, for the snapshot's version and for
+# the packing (the notices name it; every file takes its time): git
+# archive writes them into packaging/commit; a checkout asks git, and is
+# configured again after each commit.  Neither: unknown, and empty.
+file(STRINGS packaging/commit labirynt_commit LIMIT_COUNT 1)
+if(labirynt_commit MATCHES "^\\$Format" AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+	find_program(LABIRYNT_GIT git)
+	if(LABIRYNT_GIT)
+		execute_process(COMMAND ${LABIRYNT_GIT} -C ${PROJECT_SOURCE_DIR} log -1 --format=%H\ %ct
+			OUTPUT_VARIABLE labirynt_commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+		execute_process(COMMAND ${LABIRYNT_GIT} -C ${PROJECT_SOURCE_DIR} rev-parse --absolute-git-dir
+			OUTPUT_VARIABLE labirynt_git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+		if(EXISTS "${labirynt_git_dir}/logs/HEAD")
+			set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${labirynt_git_dir}/logs/HEAD)
 		endif()
 	endif()
-	if(labirynt_commit MATCHES "^([0-9a-f]+) ([0-9]+)$")
-		string(SUBSTRING ${CMAKE_MATCH_1} 0 12 labirynt_hash)
+endif()
+set(labirynt_commit_hash)
+set(labirynt_commit_time)
+if(labirynt_commit MATCHES "^([0-9a-f]+) ([0-9]+)$")
+	set(labirynt_commit_hash ${CMAKE_MATCH_1})
+	set(labirynt_commit_time ${CMAKE_MATCH_2})
+	if(NOT LABIRYNT_RELEASED)
+		string(SUBSTRING ${labirynt_commit_hash} 0 12 labirynt_hash)
 		set(labirynt_epoch $ENV{SOURCE_DATE_EPOCH})
-		set(ENV{SOURCE_DATE_EPOCH} ${CMAKE_MATCH_2})
+		set(ENV{SOURCE_DATE_EPOCH} ${labirynt_commit_time})
 		string(TIMESTAMP labirynt_time "%Y%m%d.%H%M%S" UTC)
 		set(ENV{SOURCE_DATE_EPOCH} "${labirynt_epoch}")
 		string(APPEND LABIRYNT_DEB_VERSION "+git${labirynt_time}.${labirynt_hash}")
@@ -139,20 +152,14 @@ set(LABIRYNT_MAINTAINER "")
 # which every release build has with dpkg-dev); a plain build without it
 # names no one.
 if(LABIRYNT_DEBIAN AND LABIRYNT_RELEASED)
-	find_program(LABIRYNT_PERL perl)
-	execute_process(COMMAND ${LABIRYNT_PERL} ${PROJECT_SOURCE_DIR}/packaging/control maintainer
-			${PROJECT_SOURCE_DIR}/debian/control
+	execute_process(COMMAND perl packaging/control maintainer WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
 		RESULT_VARIABLE failed OUTPUT_VARIABLE LABIRYNT_MAINTAINER ERROR_VARIABLE why
-		OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
-	if(failed AND LABIRYNT_RELEASE)
-		message(FATAL_ERROR "A release names its maintainer, which perl with libdpkg-perl reads "
-			"from debian/control: ${why}")
-	elseif(failed)
-		message(STATUS "The manual pages name no maintainer: perl with libdpkg-perl "
-			"cannot read debian/control: ${why}")
-		set(LABIRYNT_MAINTAINER "")
+		OUTPUT_STRIP_TRAILING_WHITESPACE)
+	if(failed)
+		labirynt_release_needs("perl with libdpkg-perl to read its maintainer: ${why}")
+		message(STATUS "The manual pages name no maintainer: ${why}")
 	endif()
-	if(LABIRYNT_MAINTAINER MATCHES "\\.invalid>$")
+	if(failed OR LABIRYNT_MAINTAINER MATCHES "\\.invalid>$")
 		set(LABIRYNT_MAINTAINER "")
 	endif()
 endif()
@@ -181,37 +188,25 @@ if(LABIRYNT_TARGET)
 	string(APPEND LABIRYNT_PROFILE ",pkg.labirynt.${LABIRYNT_TARGET}")
 endif()
 
-# Every name of the release's files, from the version.  A release is
-# tagged by its version; a development version has no tag.
-set(labirynt_tag)
-if(LABIRYNT_RELEASED)
-	set(labirynt_tag v${LABIRYNT_VERSION})
-endif()
 set(LABIRYNT_SOURCE_ARCHIVE ${PROJECT_NAME}-${LABIRYNT_VERSION}-source.tar.gz)
-set(labirynt_msi)
-if(LABIRYNT_FOR_WINDOWS)
-	set(labirynt_msi ${LABIRYNT_ARCHIVE}.msi)
-endif()
-set(labirynt_deb)
-set(labirynt_record ${LABIRYNT_ARCHIVE}.buildinfo)
-if(LABIRYNT_DEB_ARCH)
-	set(labirynt_deb ${PROJECT_NAME}_${LABIRYNT_DEB_VERSION}_${LABIRYNT_DEB_ARCH}.deb)
-	set(labirynt_record ${PROJECT_NAME}_${LABIRYNT_DEB_VERSION}_${LABIRYNT_DEB_ARCH}.buildinfo)
-endif()
+set(labirynt_deb ${PROJECT_NAME}_${LABIRYNT_DEB_VERSION}_${LABIRYNT_DEB_ARCH})
 
 # The packing script reads this, a setting a line, each value as it stands
 # after the first '=': nothing in it is quoted, and nothing is run.  The
-# tests that pack into a folder of their own read it too.
+# tests that pack into a folder of their own read it too.  A release is
+# tagged by its version; a development version has no tag.
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/pack.conf CONTENT "\
 name=${PROJECT_NAME}
 version=${LABIRYNT_VERSION}
-tag=${labirynt_tag}
+tag=$<$<BOOL:${LABIRYNT_RELEASED}>:v${LABIRYNT_VERSION}>
 product_version=${LABIRYNT_PRODUCT_VERSION}
 deb_version=${LABIRYNT_DEB_VERSION}
+commit=${labirynt_commit_hash}
+time=${labirynt_commit_time}
 source_archive=${LABIRYNT_SOURCE_ARCHIVE}
-msi=${labirynt_msi}
-deb=${labirynt_deb}
-record=${labirynt_record}
+msi=$<$<BOOL:${LABIRYNT_FOR_WINDOWS}>:${LABIRYNT_ARCHIVE}.msi>
+deb=$<$<BOOL:${LABIRYNT_DEB_ARCH}>:${labirynt_deb}.deb>
+record=$<IF:$<BOOL:${LABIRYNT_DEB_ARCH}>,${labirynt_deb},${LABIRYNT_ARCHIVE}>.buildinfo
 source=${PROJECT_SOURCE_DIR}
 build=${PROJECT_BINARY_DIR}
 archive=${LABIRYNT_ARCHIVE}
@@ -273,12 +268,6 @@ if(NOT LABIRYNT_PACK_MISSING)
 		VERBATIM)
 endif()
 
-option(LABIRYNT_RELEASE "Pack the release and register its checks, or stop" OFF)
-function(labirynt_release_needs what)
-	if(LABIRYNT_RELEASE)
-		message(FATAL_ERROR "A release needs ${what}.")
-	endif()
-endfunction()
 if(LABIRYNT_PACK_MISSING)
 	list(JOIN LABIRYNT_PACK_MISSING ", " missing)
 	labirynt_release_needs("${missing} to pack it")

@@ -6,13 +6,12 @@
 # and the installer that lie in DIST.  The record lists every package file
 # with its checksums: the archive (and the installer) beside the package.
 #
-# usage: deb.sh PACK_CONF DIST OUTDIR COMMIT
-#   PACK_CONF  written by the build: names, version, paths, architecture
+# usage: deb.sh PACK_CONF DIST OUTDIR
+#   PACK_CONF  written by the build: names, version, commit, paths,
+#              architecture
 #   DIST       holds the unpacked source archive and the archive,
 #              ARCHIVE.FORMAT, of PACK_CONF, and its installer where it
 #              names one
-#   COMMIT     the release commit, for a snapshot's changelog entry; empty
-#              where it is unknown
 #
 # Run by pack.sh, with SOURCE_DATE_EPOCH, LC_ALL=C and TZ=UTC set and
 # nothing of the caller's DEB_* settings.
@@ -21,11 +20,11 @@ set -euo pipefail
 labirynt_me=pack
 # shellcheck source=packaging/lib.sh
 . "$(dirname "$0")/lib.sh"
-[ $# -eq 4 ] || { echo "usage: deb.sh PACK_CONF DIST OUTDIR COMMIT" >&2 && exit 2; }
+[ $# -eq 3 ] || { echo "usage: deb.sh PACK_CONF DIST OUTDIR" >&2 && exit 2; }
 : "${SOURCE_DATE_EPOCH:?deb.sh: SOURCE_DATE_EPOCH is not set}"
-conf=$1 dist=$2 out=$3 commit=$4
+conf=$1 dist=$2 out=$3
 # The settings this script reads (labirynt_pack_conf sets them all).
-declare name version tag deb_version msi deb record build archive format deb_arch record_arch profile
+declare name version tag deb_version commit msi deb record build archive format deb_arch record_arch profile
 labirynt_pack_conf "$conf"
 tree=$dist/$name-$version
 work=$(mktemp -d "${TMPDIR:-/tmp}/labirynt-deb.XXXXXX")

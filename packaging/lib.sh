@@ -47,13 +47,10 @@
 #                        maker's keyring (or on a card).  A folder whose
 #                        files are not as its SHA256SUMS says is refused
 #   labirynt_pack_conf PACK_CONF
-#                        sets the build's settings for packing, as
-#                        cmake/Release.cmake writes them into PACK_CONF:
-#                        name, version, tag, product_version,
-#                        deb_version, source_archive, msi, deb, record,
-#                        source, build, archive, format, cmake, docdir, map,
-#                        deb_arch, record_arch, profile; stops (status 2)
-#                        where one is missing or unknown
+#                        sets the build's settings for packing, each a
+#                        variable, as cmake/Release.cmake writes them into
+#                        PACK_CONF; stops (status 2) where one is missing
+#                        or unknown
 #   labirynt_normalise FOLDER
 #                        gives every file and folder under FOLDER the
 #                        release's time (SOURCE_DATE_EPOCH) and plain modes
@@ -75,35 +72,25 @@ fail_later() {
 
 # shellcheck disable=SC2034 # labirynt_version and labirynt_date are the caller's
 labirynt_changelog() {
-	local file=${1:-$labirynt_top/CHANGELOG.md} line newest='' release=''
-	local form='^## ([0-9]+\.[0-9]+\.[0-9]+) \(([0-9]{4}-[0-9]{2}-[0-9]{2})\)$'
+	local file=${1:-$labirynt_top/CHANGELOG.md} line newest='' release='' form='"## VERSION (YYYY-MM-DD)"'
 	labirynt_version='' labirynt_date=''
-	[ -r "$file" ] || { echo "$file cannot be read" >&2 && return 1; }
 	while IFS= read -r line || [ -n "$line" ]; do
 		# As cmake reads it: a carriage return is no part of a line.
 		line=${line//$'\r'/}
 		[[ $line == '## '* ]] || continue
 		newest=${newest:-$line}
-		[[ $line == '## '[0-9]* ]] && release=$line && break
-	done <"$file"
-	if [ -z "$newest" ]; then
-		echo "$file: no heading \"## VERSION (YYYY-MM-DD)\" or \"## Unreleased\"" >&2
-		return 1
-	elif [ -z "$release" ]; then
-		echo "$file: no release heading \"## VERSION (YYYY-MM-DD)\"" >&2
-		return 1
-	elif [[ ! $release =~ $form ]]; then
-		echo "$file: the newest release heading is \"$release\"; a release heading is \"## VERSION (YYYY-MM-DD)\"" >&2
-		return 1
-	fi
-	labirynt_version=${BASH_REMATCH[1]} labirynt_date=${BASH_REMATCH[2]}
+		[[ $line != '## '[0-9]* ]] || { release=$line && break; }
+	done <"$file" || return 1
+	[[ $release =~ ^'## '([0-9]+\.[0-9]+\.[0-9]+)' ('([0-9]{4}-[0-9]{2}-[0-9]{2})')'$ ]] ||
+		{ echo "$file: the newest release heading is \"$release\", not $form" >&2 && return 1; }
 	if [ "$newest" = "## Unreleased" ]; then
-		labirynt_version+=+dev
-	elif [ "$newest" != "$release" ]; then
-		echo "$file: \"$newest\" is neither a release heading (\"## VERSION (YYYY-MM-DD)\") nor \"## Unreleased\"" >&2
-		labirynt_version='' labirynt_date=''
-		return 1
+		labirynt_version=${BASH_REMATCH[1]}+dev
+	elif [ "$newest" = "$release" ]; then
+		labirynt_version=${BASH_REMATCH[1]}
+	else
+		echo "$file: \"$newest\" is neither $form nor \"## Unreleased\"" >&2 && return 1
 	fi
+	labirynt_date=${BASH_REMATCH[2]}
 }
 
 labirynt_tools() {
@@ -159,7 +146,7 @@ labirynt_sign_checksums() {
 # it stands, quotes, dollars and backslashes included.
 labirynt_pack_conf() {
 	local conf=$1 key line
-	local settings="name version tag product_version deb_version source_archive msi deb record"
+	local settings="name version tag product_version deb_version commit time source_archive msi deb record"
 	settings+=" source build archive format cmake docdir map deb_arch record_arch profile"
 	for key in $settings; do
 		unset "$key"

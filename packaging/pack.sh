@@ -24,7 +24,7 @@ set -euo pipefail
 conf=$1 out=$2
 
 # The settings this script reads (labirynt_pack_conf sets them all).
-declare name version tag product_version source_archive msi source build archive format cmake docdir map
+declare name version tag product_version commit time source_archive msi source build archive format cmake docdir map
 labirynt_pack_conf "$conf"
 
 # Whether the source is a git checkout of its own, not a folder that
@@ -33,20 +33,10 @@ checkout=false
 top=$(git -C "$source" rev-parse --show-toplevel 2>/dev/null) &&
 	[ "$top" = "$(cd "$source" && pwd -P)" ] && checkout=true
 
-# The release commit and its time: git archive writes them into
-# packaging/commit of the source archive; a checkout asks git.
-read -r commit time <"$source/packaging/commit" || true
-# shellcheck disable=SC2016 # git archive's placeholder, kept when the tree is no archive
-if [[ $commit == '$Format:'* ]]; then
-	commit='' time=''
-	if $checkout; then
-		commit=$(git -C "$source" rev-parse HEAD)
-		time=$(git -C "$source" log -1 --format=%ct HEAD)
-		if [ -n "$(git -C "$source" status --porcelain --untracked-files=no)" ]; then
-			echo "pack: warning: uncommitted changes are in the archive but not in" \
-				"the source archive and the Debian package" >&2
-		fi
-	fi
+# The release commit and its time are the build's (cmake/Release.cmake).
+if $checkout && [ -n "$(git -C "$source" status --porcelain --untracked-files=no)" ]; then
+	echo "pack: warning: uncommitted changes are in the archive but not in" \
+		"the source archive and the Debian package" >&2
 fi
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$time}
 if [ -z "$SOURCE_DATE_EPOCH" ]; then
@@ -124,7 +114,7 @@ fi
 
 # The Debian package and the record, of the archive and the installer
 # beside it.
-bash "$source/packaging/deb.sh" "$conf" "$dist" "$out" "$commit"
+bash "$source/packaging/deb.sh" "$conf" "$dist" "$out"
 mv "$dist/$archive.$format" ${msi:+"$dist/$msi"} "$out/"
 
 (cd "$out" && sha256sum -- * >"$stage/SHA256SUMS" && mv "$stage/SHA256SUMS" .)

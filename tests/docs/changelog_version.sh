@@ -38,9 +38,9 @@ for entry in "${cases[@]}"; do
 	file=$work/CHANGELOG.md
 	# shellcheck disable=SC2059 # the table's text is the format
 	printf "$text" >"$file"
-	if built=$("$cmake" -D "CHANGELOG=$file" -P "$source/tests/docs/changelog_version.cmake" 2>&1); then
-		:
-	else
+	if ! built=$("$cmake" -D "CHANGELOG=$file" -P "$source/tests/docs/changelog_version.cmake" 2>&1); then
+		# In words of its own, naming the file.
+		[[ $built == *"$file:"* ]] || fail_later "$name: the build refused without saying why: $built"
 		built=refused
 	fi
 	if labirynt_changelog "$file" 2>"$work/said"; then
