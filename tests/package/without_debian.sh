@@ -17,7 +17,7 @@
 # Exit status 77 where the release was built from an unpacked source
 # archive, not a git checkout: it packs no source archive of its own.
 set -u
-packages=$1 archive=$1/$2 version=$3 deb_version=$4 sample=$5 source=$6
+archive=$1/$2 version=$3 deb_version=$4 sample=$5 source=$6
 
 # shellcheck source=packaging/lib.sh
 . "$(dirname "$0")/../../packaging/lib.sh"
