@@ -186,7 +186,7 @@ snapshot() {
 	find /etc/apt -type f -exec sha256sum {} + | sort
 	# Its own runs' alone: another verify may run beside this test.
 	pgrep -a -f "$work/tmp/labirynt-verify|labirynt-left|labirynt-slow" || true
-	grep labirynt /proc/mounts || true
+	grep -F "$work/" /proc/mounts || true
 }
 snapshot >"$work/before"
 # What went wrong, all told at the end: an older verify is attacked to
